@@ -1,0 +1,28 @@
+# zarvo_add_test(<target> [DISPLAY])
+# Natively every test case is its own ctest entry. For Windows the whole executable is one
+# entry run under Wine (one Wine start per executable keeps the suite fast); DISPLAY runs it
+# under a virtual X server for tests that open windows.
+include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(ZARVO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in" "${CMAKE_BINARY_DIR}/wine-run.sh"
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE @ONLY)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run.sh")
+endif()
+
+function(zarvo_add_test target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "" ${ARGN})
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    if(ARG_DISPLAY)
+      add_test(NAME ${target}
+               COMMAND xvfb-run -a "${CMAKE_BINARY_DIR}/wine-run.sh" $<TARGET_FILE:${target}>)
+    else()
+      add_test(NAME ${target} COMMAND ${target})
+    endif()
+    set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

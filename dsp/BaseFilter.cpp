@@ -1,0 +1,106 @@
+#include "BaseFilter.h"
+
+#include <boost/lexical_cast.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace Zarvo
+{
+BaseFilter::BaseFilter(std::int32_t input_port_count, std::int32_t output_port_count)
+    : input_port_count_(input_port_count), output_port_count_(output_port_count),
+      connections(static_cast<std::size_t>(input_port_count))
+{
+}
+
+BaseFilter::~BaseFilter() = default;
+
+void BaseFilter::set_input_port_count(std::int32_t count)
+{
+    connections.resize(static_cast<std::size_t>(count));
+    input_port_count_ = count;
+}
+
+void BaseFilter::set_output_port_count(std::int32_t count)
+{
+    output_port_count_ = count;
+}
+
+void BaseFilter::connect_input(std::int32_t input_port, BaseFilter* source,
+                               std::int32_t source_port)
+{
+    if (source_port < 0 || source_port >= source->output_port_count())
+        throw std::runtime_error("Output port does not exist for this filter");
+    if (input_port < 0 || input_port >= input_port_count_)
+        throw std::runtime_error("Input port doesn't exist for this filter");
+    InputConnection& connection = connections[static_cast<std::size_t>(input_port)];
+    connection.source_port = source_port;
+    connection.source = source;
+    if (source->output_rate() != input_rate_)
+        throw std::runtime_error("Input sample rate from this filter must be equal to the output "
+                                 "sample rate of the connected filter");
+}
+
+void BaseFilter::set_input_rate(std::int32_t rate)
+{
+    if (output_rate_ == 0)
+        output_rate_ = rate;
+    input_rate_ = rate;
+    rebuild();
+}
+
+void BaseFilter::set_output_rate(std::int32_t rate)
+{
+    output_rate_ = rate;
+    rebuild();
+}
+
+void BaseFilter::render(std::int64_t frame_count)
+{
+    for (const InputConnection& connection : connections)
+    {
+        if (connection.source != nullptr)
+            connection.source->mark_pending();
+    }
+    pending = true;
+    pull(frame_count);
+}
+
+void BaseFilter::pull(std::int64_t frame_count)
+{
+    if (output_rate_ == 0)
+        throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed "
+                                 "size for filters processing");
+    if (!pending)
+        return;
+    const std::int64_t input_frames = frame_count * input_rate_ / output_rate_;
+    for (std::size_t port = 0; port < connections.size(); ++port)
+    {
+        BaseFilter* source = connections[port].source;
+        if (source == nullptr)
+            throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(port) +
+                                     " is not connected");
+        source->pull(input_frames);
+    }
+    stage_inputs(input_frames);
+    stage_outputs(frame_count);
+    compute(frame_count);
+    pending = false;
+}
+
+void BaseFilter::mark_pending()
+{
+    for (const InputConnection& connection : connections)
+    {
+        if (connection.source != nullptr)
+            connection.source->mark_pending();
+    }
+    pending = true;
+}
+
+void BaseFilter::on_setup() {}
+
+void BaseFilter::rebuild()
+{
+    on_setup();
+}
+} // namespace Zarvo

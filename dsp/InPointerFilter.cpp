@@ -1,0 +1,52 @@
+#include "InPointerFilter.h"
+
+#include "PointerLayout.h"
+
+namespace Zarvo
+{
+template <typename SampleType>
+InPointerFilter<SampleType>::InPointerFilter(const SampleType* array_, std::int32_t rows,
+                                             std::int64_t columns, bool interleaved_)
+    : TypedBaseFilter<SampleType>(0, detail::pointer_channels(rows, columns, interleaved_)),
+      array(array_), frames(detail::pointer_frames(rows, columns, interleaved_)),
+      channels(detail::pointer_channels(rows, columns, interleaved_)), interleaved(interleaved_)
+{
+}
+
+template <typename SampleType> InPointerFilter<SampleType>::~InPointerFilter() = default;
+
+template <typename SampleType>
+void InPointerFilter<SampleType>::set_array(const SampleType* array_, std::int64_t frames_)
+{
+    array = array_;
+    frames = frames_;
+    position = 0;
+}
+
+template <typename SampleType> void InPointerFilter<SampleType>::compute(std::int64_t frame_count)
+{
+    const std::int64_t start = position;
+    const std::int64_t available = detail::frames_left(frames, start, frame_count);
+    for (std::int32_t c = 0; c < channels; ++c)
+    {
+        SampleType* out = this->output_data[static_cast<std::size_t>(c)];
+        if (available > 0 && interleaved)
+        {
+            const SampleType* in = array + start * channels + c;
+            for (std::int64_t i = 0; i < available; ++i)
+                out[i] = in[i * channels];
+        }
+        else if (available > 0)
+        {
+            const SampleType* in = array + c * frames + start;
+            for (std::int64_t i = 0; i < available; ++i)
+                out[i] = in[i];
+        }
+        for (std::int64_t i = available; i < frame_count; ++i)
+            out[i] = SampleType();
+    }
+    position = start + frame_count;
+}
+
+template class InPointerFilter<double>;
+} // namespace Zarvo

@@ -1,0 +1,53 @@
+#include "OutPointerFilter.h"
+
+#include "PointerLayout.h"
+
+namespace Zarvo
+{
+template <typename SampleType>
+OutPointerFilter<SampleType>::OutPointerFilter(SampleType* array_, std::int32_t rows,
+                                               std::int64_t columns, bool interleaved_)
+    : TypedBaseFilter<SampleType>(detail::pointer_channels(rows, columns, interleaved_), 0),
+      array(array_), frames(detail::pointer_frames(rows, columns, interleaved_)),
+      channels(detail::pointer_channels(rows, columns, interleaved_)), interleaved(interleaved_)
+{
+}
+
+template <typename SampleType> OutPointerFilter<SampleType>::~OutPointerFilter() = default;
+
+template <typename SampleType>
+void OutPointerFilter<SampleType>::set_array(SampleType* array_, std::int64_t frames_)
+{
+    array = array_;
+    frames = frames_;
+    position = 0;
+}
+
+template <typename SampleType> void OutPointerFilter<SampleType>::compute(std::int64_t frame_count)
+{
+    const std::int64_t start = position;
+    const std::int64_t available = detail::frames_left(frames, start, frame_count);
+    if (available > 0)
+    {
+        for (std::int32_t c = 0; c < channels; ++c)
+        {
+            const SampleType* in = this->input_data[static_cast<std::size_t>(c)];
+            if (interleaved)
+            {
+                SampleType* out = array + start * channels + c;
+                for (std::int64_t i = 0; i < available; ++i)
+                    out[i * channels] = in[i];
+            }
+            else
+            {
+                SampleType* out = array + c * frames + start;
+                for (std::int64_t i = 0; i < available; ++i)
+                    out[i] = in[i];
+            }
+        }
+    }
+    position = start + frame_count;
+}
+
+template class OutPointerFilter<double>;
+} // namespace Zarvo

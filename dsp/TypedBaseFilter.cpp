@@ -1,0 +1,6 @@
+#include "TypedBaseFilter.h"
+
+namespace Zarvo
+{
+template class TypedBaseFilter<double>;
+} // namespace Zarvo

@@ -1,0 +1,266 @@
+#pragma once
+#include "BaseFilter.h"
+
+#include <boost/shared_array.hpp>
+#include <cstdint>
+#include <vector>
+
+namespace Zarvo
+{
+template <typename SampleType> struct SampleTypeOf;
+template <> struct SampleTypeOf<std::int16_t>
+{
+    static constexpr SampleTypeId id = kSampleInt16;
+};
+template <> struct SampleTypeOf<std::int32_t>
+{
+    static constexpr SampleTypeId id = kSampleInt32;
+};
+template <> struct SampleTypeOf<std::int64_t>
+{
+    static constexpr SampleTypeId id = kSampleInt64;
+};
+template <> struct SampleTypeOf<float>
+{
+    static constexpr SampleTypeId id = kSampleFloat;
+};
+template <> struct SampleTypeOf<double>
+{
+    static constexpr SampleTypeId id = kSampleDouble;
+};
+
+// A filter whose ports carry samples of SampleType. Owns one array per output port, and one per
+// input port that cannot read its source directly (a different sample type, or a source that
+// keeps less history than this filter needs); other input ports point into the source's array.
+//
+// An array made for a block of C frames with history H holds H + C samples; the data pointer
+// points at element H, so data[-H] to data[-1] are the last H samples of the stream before the
+// current block. Arrays are made by the first block after a rebuild and grow only for a longer
+// block, so blocks no longer than the longest so far allocate nothing.
+template <typename SampleType> class TypedBaseFilter : public BaseFilter
+{
+public:
+    TypedBaseFilter(std::int32_t input_port_count, std::int32_t output_port_count);
+    ~TypedBaseFilter() override;
+
+    // Drop every array of the affected side when the count changes.
+    void set_input_port_count(std::int32_t count) override;
+    void set_output_port_count(std::int32_t count) override;
+    SampleTypeId sample_type() const override { return SampleTypeOf<SampleType>::id; }
+
+    // Sample 0 of the current block of a port (history in front of it); null before the first
+    // block after a rebuild. Valid until the next block or rebuild of this filter.
+    const SampleType* input_block(std::int32_t port) const
+    {
+        return input_data[static_cast<std::size_t>(port)];
+    }
+    const SampleType* output_block(std::int32_t port) const
+    {
+        return output_data[static_cast<std::size_t>(port)];
+    }
+
+protected:
+    void compute(std::int64_t frame_count) override;
+    void stage_inputs(std::int64_t frame_count) override;
+    void stage_outputs(std::int64_t frame_count) override;
+    void rebuild() override;
+
+    std::vector<boost::shared_array<SampleType>> input_storage;
+    std::vector<SampleType*> input_data;
+    std::vector<std::int64_t> input_capacity;
+    std::vector<boost::shared_array<SampleType>> output_storage;
+    std::vector<SampleType*> output_data;
+    std::vector<std::int64_t> output_capacity;
+    // Frames of the previous block staged in each array; its last H samples become the history.
+    std::vector<std::int64_t> input_last_frames;
+    std::vector<std::int64_t> output_last_frames;
+
+private:
+    void reset_inputs();
+    void reset_outputs();
+    void convert_input(std::size_t port, std::int64_t frame_count);
+};
+
+namespace detail
+{
+// Makes sure `data` points at a block of `frame_count` samples with `history` samples in front
+// that continue the stream of the previous block (`last_frames` long).
+template <typename SampleType>
+void prepare_block(boost::shared_array<SampleType>& storage, SampleType*& data,
+                   std::int64_t& capacity, std::int64_t last_frames, std::int32_t history,
+                   std::int64_t frame_count)
+{
+    if (!storage || capacity < frame_count)
+    {
+        boost::shared_array<SampleType> fresh(
+            new SampleType[static_cast<std::size_t>(history + frame_count)]());
+        SampleType* fresh_data = fresh.get() + history;
+        if (storage)
+        {
+            for (std::int64_t i = 0; i < history; ++i)
+                fresh_data[i - history] = data[last_frames - history + i];
+        }
+        storage.swap(fresh);
+        data = fresh_data;
+        capacity = frame_count;
+    }
+    else
+    {
+        for (std::int64_t i = 0; i < history; ++i)
+            data[i - history] = data[last_frames - history + i];
+    }
+}
+
+template <typename To, typename From> void convert_block(To* out, const From* in, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = static_cast<To>(in[i]);
+}
+
+template <typename To> void convert_block(To* out, const std::int16_t* in, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = static_cast<To>(static_cast<double>(in[i]) * 0x1p-15);
+}
+
+template <typename To> void convert_block(To* out, const std::int32_t* in, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = static_cast<To>(static_cast<double>(in[i]) * 0x1p-31);
+}
+
+template <typename To> void convert_block(To* out, const std::int64_t* in, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = static_cast<To>(static_cast<double>(in[i]) / 0x1p63);
+}
+} // namespace detail
+
+template <typename SampleType>
+TypedBaseFilter<SampleType>::TypedBaseFilter(std::int32_t input_port_count,
+                                             std::int32_t output_port_count)
+    : BaseFilter(input_port_count, output_port_count)
+{
+    reset_inputs();
+    reset_outputs();
+}
+
+template <typename SampleType> TypedBaseFilter<SampleType>::~TypedBaseFilter() = default;
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::set_input_port_count(std::int32_t count)
+{
+    if (count == input_port_count_)
+        return;
+    BaseFilter::set_input_port_count(count);
+    reset_inputs();
+}
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::set_output_port_count(std::int32_t count)
+{
+    if (count == output_port_count_)
+        return;
+    BaseFilter::set_output_port_count(count);
+    reset_outputs();
+}
+
+template <typename SampleType> void TypedBaseFilter<SampleType>::compute(std::int64_t) {}
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::stage_inputs(std::int64_t frame_count)
+{
+    for (std::size_t port = 0; port < connections.size(); ++port)
+    {
+        const InputConnection& connection = connections[port];
+        BaseFilter* source = connection.source;
+        if (input_history_ > source->output_history() ||
+            source->sample_type() != SampleTypeOf<SampleType>::id)
+        {
+            detail::prepare_block(input_storage[port], input_data[port], input_capacity[port],
+                                  input_last_frames[port], input_history_, frame_count);
+            convert_input(port, frame_count);
+            input_last_frames[port] = frame_count;
+        }
+        else
+        {
+            // Same type and enough history: read the source's array in place.
+            input_data[port] = static_cast<TypedBaseFilter<SampleType>*>(source)
+                                   ->output_data[static_cast<std::size_t>(connection.source_port)];
+        }
+    }
+}
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::stage_outputs(std::int64_t frame_count)
+{
+    for (std::size_t port = 0; port < output_data.size(); ++port)
+    {
+        detail::prepare_block(output_storage[port], output_data[port], output_capacity[port],
+                              output_last_frames[port], output_history_, frame_count);
+        output_last_frames[port] = frame_count;
+    }
+}
+
+template <typename SampleType> void TypedBaseFilter<SampleType>::rebuild()
+{
+    reset_inputs();
+    reset_outputs();
+    BaseFilter::rebuild();
+}
+
+template <typename SampleType> void TypedBaseFilter<SampleType>::reset_inputs()
+{
+    const std::size_t count = static_cast<std::size_t>(input_port_count_);
+    input_storage.assign(count, boost::shared_array<SampleType>());
+    input_data.assign(count, nullptr);
+    input_capacity.assign(count, 0);
+    input_last_frames.assign(count, 0);
+}
+
+template <typename SampleType> void TypedBaseFilter<SampleType>::reset_outputs()
+{
+    const std::size_t count = static_cast<std::size_t>(output_port_count_);
+    output_storage.assign(count, boost::shared_array<SampleType>());
+    output_data.assign(count, nullptr);
+    output_capacity.assign(count, 0);
+    output_last_frames.assign(count, 0);
+}
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::convert_input(std::size_t port, std::int64_t frame_count)
+{
+    const InputConnection& connection = connections[port];
+    const BaseFilter* source = connection.source;
+    const std::int32_t q = connection.source_port;
+    SampleType* out = input_data[port];
+    switch (source->sample_type())
+    {
+    case kSampleInt16:
+        detail::convert_block(
+            out, static_cast<const TypedBaseFilter<std::int16_t>*>(source)->output_block(q),
+            frame_count);
+        break;
+    case kSampleInt32:
+        detail::convert_block(
+            out, static_cast<const TypedBaseFilter<std::int32_t>*>(source)->output_block(q),
+            frame_count);
+        break;
+    case kSampleInt64:
+        detail::convert_block(
+            out, static_cast<const TypedBaseFilter<std::int64_t>*>(source)->output_block(q),
+            frame_count);
+        break;
+    case kSampleFloat:
+        detail::convert_block(
+            out, static_cast<const TypedBaseFilter<float>*>(source)->output_block(q), frame_count);
+        break;
+    case kSampleDouble:
+        detail::convert_block(
+            out, static_cast<const TypedBaseFilter<double>*>(source)->output_block(q), frame_count);
+        break;
+    }
+}
+
+extern template class TypedBaseFilter<double>;
+} // namespace Zarvo

@@ -1,0 +1,21 @@
+#pragma once
+
+class IEditorControl;
+
+// What the plug-in base needs of an editor. The editor implements it; once attached to the
+// plug-in base (AttachEditor) the base owns it and destroys it before anything else of its own.
+class IEditor
+{
+public:
+    virtual ~IEditor() = default;
+
+    // [constructing thread] Creates the drawing surface; called once when the editor is attached.
+    virtual void PrepareDrawing() = 0;
+    // [any thread; the audio thread with the plug-in lock held] Shows a parameter's value in every
+    // control bound to it. A plain value (isNormalized false) is normalised by the parameter first.
+    virtual void SetControlsFromParam(int paramIdx, double value, bool isNormalized) = 0;
+    // The controls in list order; Control returns nullptr outside 0 .. ControlCount() − 1. The
+    // editor keeps ownership.
+    virtual int ControlCount() const = 0;
+    virtual IEditorControl* Control(int idx) = 0;
+};

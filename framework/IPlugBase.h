@@ -1,0 +1,265 @@
+#pragma once
+#include "framework/HostKind.h"
+#include "framework/IBypassDelayLine.h"
+#include "framework/IChannelPairing.h"
+#include "framework/IChannelSlot.h"
+#include "framework/IEditor.h"
+#include "framework/IEditorControl.h"
+#include "framework/IMidiMessage.h"
+#include "framework/IPlugLock.h"
+#include "framework/IPlugParameter.h"
+#include "framework/IPresetSlot.h"
+#include "framework/IStateChunk.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The host-independent core of a plug-in object: identity, parameters, presets, the state chunk,
+// the attached editor, the channel configuration and the dispatch of audio blocks, and one
+// recursive lock.
+//
+// An effect derives from it (through a host binding) and overrides the three hooks that follow
+// the destructor; a binding implements the host services that have no default.
+//
+// The plug-in lock orders parameter changes, state and preset loads and saves against block
+// processing:
+// - the binding holds it for a whole block on the audio thread (host parameter changes and
+//   preset changes that arrive with the block included);
+// - SerializeParams, UnserializeParams, SetParamFromEditor, AttachEditor and LoadPreset hold it;
+// - the default ResetProcessing, ParameterChanged and ActivationChanged, and an effect's
+//   overrides, take it again inside (it is recursive).
+// The host's setParamNormalized stores a parameter value without it (IPlugParameter keeps the
+// value atomic); RefreshParamControls and the editor read values without it.
+//
+// State chunk: the plain value of every parameter, in index order, 8 bytes each (IEEE-754
+// binary64, little-endian). No header, version or count: five parameters make 40 bytes.
+class IPlugBase
+{
+public:
+    // Creates nParams undefined parameters and nPresets empty preset slots (named "empty"), and
+    // the channel slots of the channel I/O string: tokens "<inputs>-<outputs>" separated by single
+    // spaces, for example "1-1" or "1-1 2-2". apiKind names the binding (1 for VST3).
+    IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+              const char* productName, const char* manufacturerName, int version,
+              std::uint32_t uniqueID, std::uint32_t manufacturerID, int apiKind);
+    // Destroys the editor first, then the parameters, presets, channel slots, pairings, bus names,
+    // bypass delay line and last the lock.
+    virtual ~IPlugBase();
+    IPlugBase(const IPlugBase&) = delete;
+    IPlugBase& operator=(const IPlugBase&) = delete;
+
+    // --- Hooks an effect overrides ---------------------------------------------------------------
+    // [main thread, not processing] The sample rate or block size changed: retune and clear
+    // histories. Default: takes and releases the lock.
+    virtual void ResetProcessing();
+    // [any thread, lock held or taken] Parameter paramIdx has a new value. Default: takes and
+    // releases the lock.
+    virtual void ParameterChanged(int paramIdx);
+    // [audio thread, lock held] Processes one block: one array of nFrames doubles per channel;
+    // inputs or outputs is nullptr when there are no channels in that direction. Default: output
+    // c is a copy of input c, and outputs without an input are zeros.
+    virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+
+    // --- Notifications with an empty default
+    // ------------------------------------------------------ [UI thread] The editor window opened,
+    // or is about to close.
+    virtual void EditorOpened() {}
+    virtual void EditorClosed() {}
+    // [main thread] Default: takes and releases the lock.
+    virtual void ActivationChanged(bool active);
+    // [audio thread, lock held] Default: passes msg to SendMidiMessage.
+    virtual void HandleMidiMessage(const IMidiMessage& msg);
+    // Writes (appends) the state to chunk; default SerializeParams. False when it can't grow.
+    virtual bool WriteState(IStateChunk& chunk);
+    // Reads the state from chunk at startPos; default UnserializeParams. Returns the position
+    // after what was read, or −1 when the chunk ended early.
+    virtual int ReadState(const IStateChunk& chunk, int startPos);
+    // [main thread] The binding has stored the host kind and version.
+    virtual void HostIdentified() {}
+    // [UI thread] Asks the host to show its menu for a parameter at (x, y) in editor pixels.
+    virtual void ShowHostParamMenu(int paramIdx, int x, int y);
+
+    // --- Editor and host services
+    // ------------------------------------------------------------------- [UI thread] A control
+    // sets parameter paramIdx to normalised x: under the lock, the value is set, the host is told x
+    // itself (not the rounded value) and ParameterChanged runs. An index outside the parameters is
+    // ignored.
+    virtual void SetParamFromEditor(int paramIdx, double x);
+    // [UI thread] Host services the binding supplies: an edit gesture starts, a value is sent to
+    // the host's automation, the gesture ends.
+    virtual void NotifyHostEditBegin(int paramIdx) = 0;
+    virtual void NotifyHostParamValue(int paramIdx, double normalized) = 0;
+    virtual void NotifyHostEditEnd(int paramIdx) = 0;
+    virtual HostKind GetHostKind() const { return hostKind; }
+    virtual int GetApiKind() const { return apiKind; }
+    // [UI thread] The editor changed its size; the binding asks the host to resize its view.
+    virtual void EditorSizeChanged(int width, int height) = 0;
+    // [constructing thread] Takes ownership of the editor. Under the lock, every control bound to a
+    // parameter (directly or as an auxiliary binding) first shows that parameter's normalised
+    // value, then the editor prepares its drawing surface. A null editor changes nothing.
+    virtual void AttachEditor(std::unique_ptr<IEditor> graphics);
+    // [main thread, not processing] Sets the latency; the bypass delay line (when there is one)
+    // takes it as its delay and is cleared. The binding's override also tells the host.
+    virtual void SetLatencySamples(int samples);
+    // [audio thread] Sends a MIDI message to the host; true when it went out.
+    virtual bool SendMidiMessage(const IMidiMessage& msg) = 0;
+    // [any thread] Shows every parameter's value in the attached editor's controls. Takes no lock.
+    virtual void RefreshParamControls();
+    // A preset was loaded (before the controls are refreshed).
+    virtual void PresetRestored() {}
+    // [main thread, not processing] Sizes the scratch buffers to n doubles (a negative n counts as
+    // 0) and zeros them; nothing happens when n is the current size.
+    virtual void SetMaxBlockSize(int n);
+
+    // --- Identity -------------------------------------------------------------------------------
+    const char* EffectName() const { return effectName; }
+    const char* ProductName() const { return productName; }
+    const char* ManufacturerName() const { return manufacturerName; }
+    std::uint32_t UniqueID() const { return uniqueID; }
+    std::uint32_t ManufacturerID() const { return manufacturerID; }
+    int Version() const { return version; } // 0x00010000 is 1.0.0
+    int HostVersion() const { return hostVersion; }
+    // [main thread] Written by the binding once it has identified the host.
+    void SetHost(HostKind kind, int versionOfHost);
+    bool IsInstrument() const { return isInstrument; }
+    bool AcceptsMidi() const { return acceptsMidi; }
+    IPlugLock& PluginLock() { return lock; }
+
+    // --- Parameters, state and presets
+    // ------------------------------------------------------------- The record for paramIdx, or
+    // nullptr outside 0 .. ParamCount() − 1.
+    IPlugParameter* Param(int paramIdx);
+    const IPlugParameter* Param(int paramIdx) const;
+    int ParamCount() const { return static_cast<int>(params.size()); }
+    // Distinct group names; the binding fills it when it registers the parameters. The texts are
+    // the parameters' own.
+    std::vector<const char*>& ParamGroups() { return paramGroups; }
+    // Appends every parameter value to chunk, under the lock. False when the chunk can't grow;
+    // the values written before stay.
+    bool SerializeParams(IStateChunk& chunk);
+    // Reads one value per parameter from startPos on, under the lock, clamping each to its range;
+    // a stored NaN keeps the parameter's current value. Parameters past the end of the chunk keep
+    // theirs. ParameterChanged then runs for every parameter. Returns the position after the last
+    // value, or −1 when the chunk ended early.
+    int UnserializeParams(const IStateChunk& chunk, int startPos);
+    // Fills the first empty preset slot with name and one value per parameter, in parameter order,
+    // stored as given (they are clamped when the preset loads). A parameter without a value gets
+    // its default; extra values are ignored. With every slot filled nothing happens.
+    template <typename... Values> void AddPreset(const char* name, Values... values)
+    {
+        const double list[sizeof...(Values) + 1] = {static_cast<double>(values)...};
+        AddPresetValues(name, list, static_cast<int>(sizeof...(Values)));
+    }
+    void AddPresetValues(const char* name, const double* values, int count);
+    // Loads preset presetIdx, under the lock. An empty slot instead captures the current values
+    // and is named "user preset N" (N counts the slots already named so). On success calls
+    // PresetRestored and RefreshParamControls. False for an index outside the slots, or when the
+    // slot's chunk holds no complete value.
+    bool LoadPreset(int presetIdx);
+    int PresetCount() const { return static_cast<int>(presets.size()); }
+    // The preset's name, or nullptr outside the slots.
+    const char* PresetName(int presetIdx) const;
+
+    // --- Editor and processing state
+    // ------------------------------------------------------------------ The attached editor, owned
+    // by the base; nullptr before AttachEditor.
+    IEditor* Editor() { return editor.get(); }
+    double SampleRate() const { return sampleRate; }
+    void SetSampleRate(double rate) { sampleRate = rate; }
+    int MaxBlockSize() const { return maxBlockSize; }
+    int LatencySamples() const { return latency; }
+    bool Bypassed() const { return bypassed; }
+    void SetBypassed(bool flag) { bypassed = flag; }
+    // [binding constructor] Creates the bypass delay line for the channel counts, with the current
+    // latency as its delay. The binding does this when there is at least one input channel.
+    void CreateBypassDelayLine();
+    IBypassDelayLine* BypassDelayLine() { return bypassDelayLine.get(); }
+
+    // --- Channels
+    // ------------------------------------------------------------------------------------
+    int InputChannelCount() const { return static_cast<int>(inputSlots.size()); }
+    int OutputChannelCount() const { return static_cast<int>(outputSlots.size()); }
+    const std::vector<IChannelPairing>& ChannelPairings() const { return channelPairings; }
+    // True when some pairing matches; a negative count matches any.
+    bool LegalIO(int nIn, int nOut) const;
+    // The channel slot, or nullptr outside the channels.
+    IChannelSlot* InputSlot(int channel);
+    IChannelSlot* OutputSlot(int channel);
+    // Input bus names: index 0 main, 1 auxiliary; a higher index is ignored. A name replaces the
+    // one at idx, or is appended when idx is at or past the end. Output bus names have no limit.
+    void SetInputBusName(int idx, const char* name);
+    void SetOutputBusName(int idx, const char* name);
+    // The bus name, or nullptr when there is none.
+    const char* InputBusName(int idx) const;
+    const char* OutputBusName(int idx) const;
+
+    // --- Block dispatch: [audio thread, lock held], in this order for every block ---------------
+    // Connections, input binding, output binding, then one run or bypass. Ranges are cut at the
+    // channel count. A disconnected channel reads and writes its scratch buffer.
+    void ConnectInputChannels(int first, int count, bool connected);
+    void ConnectOutputChannels(int first, int count, bool connected);
+    // Connected slots in the range take the next pointer of data; data advances only for them.
+    void BindInputBuffers(int first, int count, double** data);
+    void BindOutputBuffers(int first, int count, double** data);
+    // Float input is widened into the scratch buffers; float output is written to scratch and
+    // narrowed into the host's buffers after the block.
+    void BindInputBuffersFloat(int first, int count, float** data, int nFrames);
+    void BindOutputBuffersFloat(int first, int count, float** data);
+    // Runs the effect's ProcessBlock; the Float forms then convert connected outputs to the host's
+    // float buffers. Bypass runs the delay line when there is a latency, else the plain copy of
+    // the default ProcessBlock (never the effect's).
+    //
+    // Every one of these handles at most MaxBlockSize() frames, the length of the scratch buffers:
+    // the binding splits longer host blocks. Frames past that are left untouched, and with a max
+    // block size of 0 (processing never set up) nothing is processed.
+    void RunBlock(int nFrames);
+    void RunBlockFloat(int nFrames);
+    void BypassBlock(int nFrames);
+    void BypassBlockFloat(int nFrames);
+    // Zeros every scratch buffer.
+    void ClearScratchBuffers();
+
+protected:
+    void SetIsInstrument(bool flag) { isInstrument = flag; }
+    void SetAcceptsMidi(bool flag) { acceptsMidi = flag; }
+
+private:
+    void ParseChannelIO(const char* channelIOStr);
+    int BlockFrames(int nFrames) const;
+    void PassThrough(int nFrames);
+    void ConvertOutputsToFloat(int nFrames);
+    double** InputPointers() { return inputPointers.empty() ? nullptr : inputPointers.data(); }
+    double** OutputPointers() { return outputPointers.empty() ? nullptr : outputPointers.data(); }
+
+    std::vector<IChannelPairing> channelPairings;
+    IPlugLock lock;
+    char effectName[128] = {};
+    char productName[128] = {};
+    char manufacturerName[128] = {};
+    std::uint32_t uniqueID = 0;
+    std::uint32_t manufacturerID = 0;
+    int version = 0;
+    int apiKind = 0;
+    HostKind hostKind = kHostUnidentified;
+    int hostVersion = 0;
+    bool isInstrument = false;
+    bool acceptsMidi = false;
+    bool bypassed = false;
+    double sampleRate = 44100.0;
+    int maxBlockSize = 0;
+    int latency = 0;
+    std::unique_ptr<IBypassDelayLine> bypassDelayLine;
+    std::vector<const char*> paramGroups;
+    std::unique_ptr<IEditor> editor;
+    std::vector<IPlugParameter> params;
+    std::vector<IPresetSlot> presets;
+    // One entry per channel; the slots' bufferSlot point into these, so they are never resized.
+    std::vector<double*> inputPointers;
+    std::vector<double*> outputPointers;
+    std::vector<IChannelSlot> inputSlots;
+    std::vector<IChannelSlot> outputSlots;
+    std::vector<std::string> inputBusNames;
+    std::vector<std::string> outputBusNames;
+};

@@ -1,0 +1,186 @@
+#include "framework/IPlugParameter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// Copies text into a 32-byte field, cutting it at 31 characters; a missing text is empty.
+void CopyText(char (&field)[32], const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    std::snprintf(field, sizeof field, "%s", text);
+}
+
+// Truncates toward zero like a cast to int, but saturates instead of overflowing; a value that
+// is not a number gives 0.
+int TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+} // namespace
+
+void IPlugParameter::DefineContinuous(const char* paramName, double defaultPlain, double min,
+                                      double max, double quantum, const char* unit,
+                                      const char* groupName)
+{
+    if (kind == kParamNone)
+        kind = kParamContinuous;
+    CopyText(name, paramName);
+    CopyText(unitLabel, unit);
+    CopyText(group, groupName);
+    SetValue(defaultPlain);
+    minimum = min;
+    maximum = max;
+    step = quantum;
+    defaultValue = defaultPlain;
+
+    precision = 0;
+    double s = step;
+    while (precision < 6 && std::floor(s) != s)
+    {
+        ++precision;
+        s *= 10.0;
+    }
+    curve = 1.0;
+}
+
+void IPlugParameter::DefineSwitch(const char* paramName, int defaultPlain, const char* groupName)
+{
+    kind = kParamSwitch;
+    DefineContinuous(paramName, defaultPlain, 0.0, 1.0, 1.0, "", groupName);
+}
+
+void IPlugParameter::DefineInteger(const char* paramName, int defaultPlain, int min, int max,
+                                   const char* unit, const char* groupName)
+{
+    kind = kParamInteger;
+    DefineContinuous(paramName, defaultPlain, min, max, 1.0, unit, groupName);
+}
+
+void IPlugParameter::DefineList(const char* paramName, int defaultPlain, int entryCount,
+                                const char* groupName)
+{
+    kind = kParamList;
+    DefineContinuous(paramName, defaultPlain, 0.0, entryCount - 1.0, 1.0, "", groupName);
+}
+
+void IPlugParameter::SetValueText(int v, const char* text)
+{
+    for (IValueText& entry : valueTexts)
+    {
+        if (entry.value == v)
+        {
+            CopyText(entry.text, text);
+            return;
+        }
+    }
+    IValueText entry;
+    entry.value = v;
+    CopyText(entry.text, text);
+    valueTexts.push_back(entry);
+}
+
+void IPlugParameter::SetCurve(double exponent)
+{
+    if (std::isfinite(exponent) && exponent > 0.0)
+        curve = exponent;
+}
+
+void IPlugParameter::SetFromNormalized(double x)
+{
+    double plain = std::pow(x, curve) * (maximum - minimum) + minimum;
+    if (kind != kParamContinuous)
+        plain = std::floor(plain / step + 0.5) * step;
+    // Written so that a NaN fails the comparison and becomes the maximum.
+    plain = maximum > plain ? plain : maximum;
+    SetValue(plain);
+}
+
+double IPlugParameter::NormalizeValue(double v) const
+{
+    if (minimum > v)
+        v = minimum;
+    else if (v > maximum)
+        v = maximum;
+    return std::pow((v - minimum) / (maximum - minimum), 1.0 / curve);
+}
+
+double IPlugParameter::PlainFromNormalized(double x) const
+{
+    return std::pow(x, curve) * (maximum - minimum) + minimum;
+}
+
+void IPlugParameter::FormatValue(double v, bool isNormalized, char* out) const
+{
+    double plain = isNormalized ? PlainFromNormalized(v) : v;
+    if (!valueTexts.empty())
+    {
+        const IValueText* entry = FindValueText(TruncateToInt(plain));
+        if (entry != nullptr && entry->text[0] != '\0')
+        {
+            std::snprintf(out, 32, "%s", entry->text);
+            return;
+        }
+    }
+    if (invertedDisplay)
+        plain = -plain;
+    if (precision == 0)
+        std::snprintf(out, 32, "%d", TruncateToInt(plain));
+    else
+        std::snprintf(out, 32, "%.*f", precision, plain);
+}
+
+const char* IPlugParameter::UnitTextForHost() const
+{
+    if (!valueTexts.empty())
+    {
+        const IValueText* entry = FindValueText(TruncateToInt(Value()));
+        if (entry != nullptr && entry->text[0] != '\0')
+            return "";
+    }
+    return unitLabel;
+}
+
+const char* IPlugParameter::ValueText(int i) const
+{
+    const IValueText* entry = FindValueText(i);
+    return entry != nullptr ? entry->text : "";
+}
+
+double IPlugParameter::ParseValue(const char* text) const
+{
+    if (text == nullptr)
+        return 0.0;
+    if (kind == kParamSwitch || kind == kParamList)
+    {
+        for (const IValueText& entry : valueTexts)
+        {
+            if (std::strcmp(entry.text, text) == 0)
+                return entry.value;
+        }
+        return 0.0;
+    }
+    const double parsed = std::strtod(text, nullptr);
+    return invertedDisplay ? -parsed : parsed;
+}
+
+const IValueText* IPlugParameter::FindValueText(int i) const
+{
+    for (const IValueText& entry : valueTexts)
+    {
+        if (entry.value == i)
+            return &entry;
+    }
+    return nullptr;
+}

@@ -1,0 +1,27 @@
+#include "ApplyGainFilter.h"
+
+namespace Zarvo
+{
+template <typename SampleType>
+ApplyGainFilter<SampleType>::ApplyGainFilter(std::int32_t channels)
+    : TypedBaseFilter<SampleType>(2 * channels, channels)
+{
+    this->output_history_ = 1;
+}
+
+template <typename SampleType> ApplyGainFilter<SampleType>::~ApplyGainFilter() = default;
+
+template <typename SampleType> void ApplyGainFilter<SampleType>::compute(std::int64_t frame_count)
+{
+    for (std::int32_t c = 0; c < this->output_port_count(); ++c)
+    {
+        const SampleType* gain = this->input_data[static_cast<std::size_t>(2 * c)];
+        const SampleType* signal = this->input_data[static_cast<std::size_t>(2 * c + 1)];
+        SampleType* out = this->output_data[static_cast<std::size_t>(c)];
+        for (std::int64_t i = 0; i < frame_count; ++i)
+            out[i] = gain[i] * signal[i];
+    }
+}
+
+template class ApplyGainFilter<double>;
+} // namespace Zarvo

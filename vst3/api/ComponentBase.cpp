@@ -1,0 +1,76 @@
+#include "ComponentBase.h"
+
+namespace Steinberg
+{
+namespace Vst
+{
+tresult PLUGIN_API ComponentBase::initialize(FUnknown* context)
+{
+    if (hostContext != nullptr)
+        return kResultFalse;
+    hostContext = context;
+    if (hostContext != nullptr)
+        hostContext->addRef();
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentBase::terminate()
+{
+    dropHostReferences();
+    return kResultOk;
+}
+
+void ComponentBase::dropHostReferences()
+{
+    if (peerConnection != nullptr)
+    {
+        peerConnection->release();
+        peerConnection = nullptr;
+    }
+    if (hostContext != nullptr)
+    {
+        hostContext->release();
+        hostContext = nullptr;
+    }
+}
+
+tresult PLUGIN_API ComponentBase::connect(IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+    if (peerConnection != nullptr)
+        return kResultFalse;
+    peerConnection = other;
+    peerConnection->addRef();
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentBase::disconnect(IConnectionPoint* other)
+{
+    if (peerConnection == nullptr || other != peerConnection)
+        return kResultFalse;
+    peerConnection->release();
+    peerConnection = nullptr;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentBase::notify(IMessage* message)
+{
+    return message == nullptr ? kInvalidArgument : kResultFalse;
+}
+
+tresult PLUGIN_API ComponentBase::queryInterface(const TUID _iid, void** obj)
+{
+    if (answerInterface<IPluginBase>(this, _iid, obj) ||
+        answerInterface<IConnectionPoint>(this, _iid, obj))
+        return kResultOk;
+    return FObject::queryInterface(_iid, obj);
+}
+
+ComponentBase::~ComponentBase()
+{
+    // A host that never called terminate still gets its references back.
+    dropHostReferences();
+}
+} // namespace Vst
+} // namespace Steinberg

@@ -25,10 +25,10 @@ using uint32 = std::uint32_t;
 using int64 = std::int64_t;
 using uint64 = std::uint64_t;
 
-using TBool = uint8;  // every boolean parameter of an interface method
+using TBool = uint8; // every boolean parameter of an interface method
 using tresult = int32;
 using TSize = int64;
-using UCoord = int32;  // GUI coordinates
+using UCoord = int32; // GUI coordinates
 
 using char8 = char;      // 8-bit text: IDs, categories, factory and class info
 using char16 = char16_t; // one UTF-16 code unit; never wchar_t (4 bytes on Linux and macOS)
@@ -88,7 +88,8 @@ struct Uid
 // most significant byte first. Other systems store all four words most significant byte first.
 constexpr Uid makeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4)
 {
-    const auto byte = [](uint32 word, int shift) { return static_cast<char8>((word >> shift) & 0xFF); };
+    const auto byte = [](uint32 word, int shift)
+    { return static_cast<char8>((word >> shift) & 0xFF); };
 #if defined(_WIN32)
     return Uid{{byte(l1, 0), byte(l1, 8), byte(l1, 16), byte(l1, 24), byte(l2, 16), byte(l2, 24),
                 byte(l2, 0), byte(l2, 8), byte(l3, 24), byte(l3, 16), byte(l3, 8), byte(l3, 0),

@@ -19,7 +19,8 @@ public:
     // Calls removedFromParent and forgets the system window; kResultOk.
     tresult PLUGIN_API removed() override;
     tresult PLUGIN_API onWheel(float distance) override; // kResultFalse
-    tresult PLUGIN_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) override; // kResultFalse
+    tresult PLUGIN_API onKeyDown(char16 key, int16 keyCode,
+                                 int16 modifiers) override;                          // kResultFalse
     tresult PLUGIN_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) override; // kResultFalse
     // Writes the view rectangle; kInvalidArgument for null.
     tresult PLUGIN_API getSize(ViewRect* size) override;
@@ -28,7 +29,7 @@ public:
     tresult PLUGIN_API onFocus(TBool state) override; // kResultFalse
     // Keeps `frame` without a reference (the host clears it before the view goes away).
     tresult PLUGIN_API setFrame(IPlugFrame* frame) override;
-    tresult PLUGIN_API canResize() override;                      // kResultFalse
+    tresult PLUGIN_API canResize() override;                         // kResultFalse
     tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) override; // kResultFalse
 
     tresult PLUGIN_API queryInterface(const TUID _iid, void** obj) override;

@@ -20,20 +20,6 @@ tresult PLUGIN_API ComponentBase::terminate()
     return kResultOk;
 }
 
-void ComponentBase::dropHostReferences()
-{
-    if (peerConnection != nullptr)
-    {
-        peerConnection->release();
-        peerConnection = nullptr;
-    }
-    if (hostContext != nullptr)
-    {
-        hostContext->release();
-        hostContext = nullptr;
-    }
-}
-
 tresult PLUGIN_API ComponentBase::connect(IConnectionPoint* other)
 {
     if (other == nullptr)
@@ -71,6 +57,20 @@ ComponentBase::~ComponentBase()
 {
     // A host that never called terminate still gets its references back.
     dropHostReferences();
+}
+
+void ComponentBase::dropHostReferences()
+{
+    if (peerConnection != nullptr)
+    {
+        peerConnection->release();
+        peerConnection = nullptr;
+    }
+    if (hostContext != nullptr)
+    {
+        hostContext->release();
+        hostContext = nullptr;
+    }
 }
 } // namespace Vst
 } // namespace Steinberg

@@ -64,8 +64,7 @@ tresult PLUGIN_API EditController::getParamValueByString(ParamID id, TChar* stri
     return kResultTrue;
 }
 
-ParamValue PLUGIN_API EditController::normalizedParamToPlain(ParamID id,
-                                                             ParamValue valueNormalized)
+ParamValue PLUGIN_API EditController::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
     const Parameter* parameter = parameters.getParameter(id);
     return parameter == nullptr ? valueNormalized : parameter->toPlain(valueNormalized);

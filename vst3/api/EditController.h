@@ -46,8 +46,8 @@ public:
 
     // Stores a KnobModes value; kResultFalse for any other.
     tresult PLUGIN_API setKnobMode(KnobMode mode) override;
-    tresult PLUGIN_API openHelp(TBool onlyCheck) override;      // kResultFalse
-    tresult PLUGIN_API openAboutBox(TBool onlyCheck) override;  // kResultFalse
+    tresult PLUGIN_API openHelp(TBool onlyCheck) override;     // kResultFalse
+    tresult PLUGIN_API openAboutBox(TBool onlyCheck) override; // kResultFalse
 
     tresult PLUGIN_API queryInterface(const TUID _iid, void** obj) override;
     FOBJECT_REFCOUNT(ComponentBase)

@@ -57,7 +57,10 @@ bool answerInterface(Object* object, const TUID _iid, void** obj)
 
 // Inside a class derived from FObject: its run-time class name and its base class.
 #define FOBJECT_CLASS(ClassName, BaseClass)                                                        \
-    ::Steinberg::FClassID isA() const override { return ClassName; }                               \
+    ::Steinberg::FClassID isA() const override                                                     \
+    {                                                                                              \
+        return ClassName;                                                                          \
+    }                                                                                              \
     bool isTypeOf(::Steinberg::FClassID className, bool askBaseClass = true) const override        \
     {                                                                                              \
         return classNameEqual(className, ClassName) ||                                             \
@@ -66,5 +69,11 @@ bool answerInterface(Object* object, const TUID _iid, void** obj)
 
 // Inside a class that adds interfaces to an FObject: one reference count for all of them.
 #define FOBJECT_REFCOUNT(BaseClass)                                                                \
-    ::Steinberg::uint32 PLUGIN_API addRef() override { return BaseClass::addRef(); }               \
-    ::Steinberg::uint32 PLUGIN_API release() override { return BaseClass::release(); }
+    ::Steinberg::uint32 PLUGIN_API addRef() override                                               \
+    {                                                                                              \
+        return BaseClass::addRef();                                                                \
+    }                                                                                              \
+    ::Steinberg::uint32 PLUGIN_API release() override                                              \
+    {                                                                                              \
+        return BaseClass::release();                                                               \
+    }

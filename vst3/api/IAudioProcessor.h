@@ -76,7 +76,8 @@ static_assert(sizeof(AudioBusBuffers) == 24 && alignof(AudioBusBuffers) == 8 &&
                   offsetof(AudioBusBuffers, channelBuffers32) == 16,
               "AudioBusBuffers layout");
 static_assert(sizeof(ProcessData) == 80 && alignof(ProcessData) == 8 &&
-                  offsetof(ProcessData, inputs) == 24 && offsetof(ProcessData, processContext) == 72,
+                  offsetof(ProcessData, inputs) == 24 &&
+                  offsetof(ProcessData, processContext) == 72,
               "ProcessData layout");
 
 // The audio side of a component, queried from it (its vtable starts after FUnknown's).

@@ -47,7 +47,7 @@ struct BusInfo
 {
     enum BusFlags
     {
-        kDefaultActive = 1 << 0,   // the host should activate the bus after instantiation
+        kDefaultActive = 1 << 0, // the host should activate the bus after instantiation
         kIsControlVoltage = 1 << 1
     };
 

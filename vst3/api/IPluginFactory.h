@@ -62,7 +62,7 @@ struct PClassInfo2
     int32 cardinality;
     char8 category[PClassInfo::kCategorySize];
     char8 name[PClassInfo::kNameSize];
-    uint32 classFlags; // Vst::ComponentFlags
+    uint32 classFlags;                       // Vst::ComponentFlags
     char8 subCategories[kSubCategoriesSize]; // names joined by '|', e.g. "Fx|Dynamics"
     char8 vendor[kVendorSize];
     char8 version[kVersionSize];

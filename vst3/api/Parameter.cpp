@@ -17,8 +17,8 @@ Parameter::Parameter(const ParameterInfo& parameterInfo)
 }
 
 Parameter::Parameter(const TChar* title, ParamID id, const TChar* units,
-                     ParamValue defaultValueNormalized, int32 stepCount, int32 flags,
-                     UnitID unitId, const TChar* shortTitle)
+                     ParamValue defaultValueNormalized, int32 stepCount, int32 flags, UnitID unitId,
+                     const TChar* shortTitle)
     : valueNormalized(defaultValueNormalized)
 {
     info.id = id;

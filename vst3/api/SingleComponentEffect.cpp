@@ -18,8 +18,7 @@ void applyArrangements(BusList& list, const SpeakerArrangement* arrangements)
 }
 } // namespace
 
-SingleComponentEffect::SingleComponentEffect()
-    : processSetup{kRealtime, kSample32, 1024, 44100.0}
+SingleComponentEffect::SingleComponentEffect() : processSetup{kRealtime, kSample32, 1024, 44100.0}
 {
 }
 
@@ -52,8 +51,8 @@ int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection
     return list == nullptr ? 0 : list->count();
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir,
-                                                     int32 index, BusInfo& bus)
+tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                                     BusInfo& bus)
 {
     const BusList* list = getBusList(type, dir);
     if (list == nullptr || !list->getInfo(index, bus))
@@ -66,8 +65,8 @@ tresult PLUGIN_API SingleComponentEffect::getRoutingInfo(RoutingInfo&, RoutingIn
     return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir,
-                                                      int32 index, TBool state)
+tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
+                                                      TBool state)
 {
     BusList* list = getBusList(type, dir);
     Bus* bus = list == nullptr ? nullptr : list->at(index);

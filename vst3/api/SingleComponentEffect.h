@@ -56,7 +56,7 @@ public:
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(TBool state) override; // kResultOk
     tresult PLUGIN_API process(ProcessData& data) override; // kNotImplemented: nothing to run
-    uint32 PLUGIN_API getTailSamples() override; // kNoTail
+    uint32 PLUGIN_API getTailSamples() override;            // kNoTail
 
     tresult PLUGIN_API queryInterface(const TUID _iid, void** obj) override;
     FOBJECT_REFCOUNT(EditController)

@@ -8,8 +8,7 @@ namespace Steinberg
 {
 // A list of plain pointers that owns nothing: removing an entry or emptying the list leaves the
 // pointees alone. Storage grows `growBy` entries at a time. Not locked.
-template <class T>
-class TArray
+template <class T> class TArray
 {
 public:
     explicit TArray(int32 growBy = 10) : growStep(growBy > 0 ? growBy : 1) {}

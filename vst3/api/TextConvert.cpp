@@ -6,8 +6,7 @@ namespace Vst
 {
 namespace
 {
-template <class Char>
-void copyIntoField(const Char* text, Char* field, int32 size)
+template <class Char> void copyIntoField(const Char* text, Char* field, int32 size)
 {
     if (field == nullptr || size <= 0)
         return;

@@ -1,5 +1,4 @@
 #include "TestObjects.h"
-
 #include "vst3/api/RangeParameter.h"
 
 #include <gtest/gtest.h>
@@ -207,8 +206,7 @@ TEST(EditController, EditsGoToTheHandlerOrFail)
     EXPECT_EQ(effect->beginEdit(3), kResultOk);
     EXPECT_EQ(effect->performEdit(3, 0.25), kResultOk);
     EXPECT_EQ(effect->endEdit(3), kResultOk);
-    EXPECT_EQ(handler.calls,
-              (std::vector<std::string>{"begin 3", "perform 3 0.250000", "end 3"}));
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin 3", "perform 3 0.250000", "end 3"}));
 
     effect->setComponentHandler(&replacement);
     EXPECT_EQ(handler.refs, 0u);

@@ -1,7 +1,6 @@
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -40,8 +39,8 @@ TEST(FObject, ClassNamesFollowTheBaseChain)
 TEST(FObject, EveryInterfaceSharesOneCountAndOneIdentity)
 {
     auto* effect = new TestEffect;
-    const Uid ids[] = {FUnknown::iid,         IPluginBase::iid,     IComponent::iid,
-                       IAudioProcessor::iid,  IEditController::iid, IEditController2::iid,
+    const Uid ids[] = {FUnknown::iid,        IPluginBase::iid,     IComponent::iid,
+                       IAudioProcessor::iid, IEditController::iid, IEditController2::iid,
                        IConnectionPoint::iid};
     FUnknown* identity = nullptr;
     ASSERT_EQ(effect->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&identity)),
@@ -89,14 +88,16 @@ TEST(FObject, CountingIsSafeAcrossThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([effect] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [effect]
             {
-                void* iface = nullptr;
-                effect->queryInterface(IAudioProcessor::iid, &iface);
-                static_cast<FUnknown*>(iface)->release();
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    void* iface = nullptr;
+                    effect->queryInterface(IAudioProcessor::iid, &iface);
+                    static_cast<FUnknown*>(iface)->release();
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

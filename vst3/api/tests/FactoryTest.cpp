@@ -1,10 +1,8 @@
 #include "TestObjects.h"
-
 #include "vst3/api/CPluginFactory.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace

@@ -11,11 +11,10 @@
 #include "vst3/api/IPluginFactory.h"
 #include "vst3/api/IUnitInfo.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <utility>
 
 namespace

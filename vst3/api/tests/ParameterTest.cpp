@@ -1,12 +1,10 @@
 #include "TestObjects.h"
-
 #include "vst3/api/ParameterContainer.h"
 #include "vst3/api/RangeParameter.h"
 #include "vst3/api/StringListParameter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace
@@ -35,7 +33,8 @@ public:
 class FlaggedParameter : public Parameter
 {
 public:
-    FlaggedParameter(ParamID id, bool* destroyedFlag) : Parameter(u"F", id), destroyed(destroyedFlag)
+    FlaggedParameter(ParamID id, bool* destroyedFlag)
+        : Parameter(u"F", id), destroyed(destroyedFlag)
     {
     }
 
@@ -150,8 +149,8 @@ TEST(RangeParameter, SteppedRangeMapsToWholeSteps)
 {
     auto* steps = new RangeParameter(u"Mode", 3, nullptr, 0.0, 4.0, 1.0, 4);
     EXPECT_DOUBLE_EQ(steps->getNormalized(), 0.25);
-    const double cases[][2] = {{0.0, 0.0}, {0.19, 0.0}, {0.2, 1.0}, {0.5, 2.0}, {0.99, 4.0},
-                               {1.0, 4.0}};
+    const double cases[][2] = {{0.0, 0.0}, {0.19, 0.0}, {0.2, 1.0},
+                               {0.5, 2.0}, {0.99, 4.0}, {1.0, 4.0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c[0]);

@@ -1,7 +1,6 @@
 #include "vst3/api/TextConvert.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace

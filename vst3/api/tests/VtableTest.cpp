@@ -13,18 +13,16 @@
 #include "vst3/api/IPluginFactory.h"
 #include "vst3/api/IUnitInfo.h"
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace
 {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-template <class Method>
-std::ptrdiff_t slotOf(Method method)
+template <class Method> std::ptrdiff_t slotOf(Method method)
 {
     static_assert(sizeof(Method) == 2 * sizeof(std::ptrdiff_t), "Itanium member pointer");
     std::ptrdiff_t words[2];
@@ -40,7 +38,11 @@ struct Case
     std::ptrdiff_t slot;
     std::ptrdiff_t expected;
 };
-#define SLOT(Interface, method, n) Case{#Interface "::" #method, slotOf(&Interface::method), n}
+#define SLOT(Interface, method, n)                                                                 \
+    Case                                                                                           \
+    {                                                                                              \
+#Interface "::" #method, slotOf(&Interface::method), n                                     \
+    }
 
 void checkSlots(const Case* begin, const Case* end)
 {

@@ -65,6 +65,23 @@ tresult PLUGIN_API HostAttributeList::getBinary(AttrID id, const void*& data, ui
     return kResultOk;
 }
 
+template <class T> tresult HostAttributeList::Store(AttrID id, T value)
+{
+    if (id == nullptr)
+        return kInvalidArgument;
+    values[id] = std::move(value);
+    return kResultOk;
+}
+
+template <class T> tresult HostAttributeList::Load(AttrID id, T& value) const
+{
+    const T* found = Find<T>(id);
+    if (found == nullptr)
+        return kResultFalse;
+    value = *found;
+    return kResultOk;
+}
+
 template <class T> const T* HostAttributeList::Find(AttrID id) const
 {
     if (id == nullptr)

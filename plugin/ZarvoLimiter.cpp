@@ -1,0 +1,151 @@
+#include "plugin/ZarvoLimiter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+constexpr std::uint32_t FourCharCode(const char (&code)[5])
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+}
+
+// The one-pole weight for a time constant of ms milliseconds at fs samples per second:
+// e^(−1/N) with N = ms × fs ÷ 1000 samples, formed as −1 ÷ ((ms × 0.001) × fs). 0 ms gives 0
+// (also for a stored −0, where the quotient would be +∞ and the weight infinite).
+double SmoothingFactor(double ms, double fs)
+{
+    if (ms == 0.0)
+        return 0.0;
+    return std::exp(-1.0 / (ms * 0.001 * fs));
+}
+
+// The sample rate in whole hertz, truncated toward zero; a rate that fits no 32-bit integer
+// (or is not a number) gives 0, which the chain refuses to render.
+std::int32_t WholeHertz(double fs)
+{
+    if (!(fs > -2147483648.0 && fs < 2147483648.0))
+        return 0;
+    return static_cast<std::int32_t>(fs);
+}
+
+struct ParamDefinition
+{
+    const char* name;
+    const char* unitLabel;
+    double defaultValue;
+    double minimum;
+    double maximum;
+};
+
+const ParamDefinition kParams[ZarvoLimiter::kNumParams] = {
+    {"Attack", "ms", 10.0, 0.0, 100.0},   {"Release", "ms", 10.0, 0.0, 100.0},
+    {"Threshold", "dB", 0.0, -40.0, 0.0}, {"Softness", "-", -2.0, -4.0, 0.0},
+    {"Makeup Gain", "-", 0.0, 0.0, 40.0},
+};
+} // namespace
+
+ZarvoLimiter::ZarvoLimiter()
+    : ZarvoLimiterBase(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel", 0x00010000,
+                       FourCharCode("q82g"), FourCharCode("VosR"), 1),
+      in_filter(nullptr, 1, 0, false), power_filter(1), attack_release_filter(1),
+      gain_limiter_filter(1), apply_gain_filter(1), volume_filter(1),
+      out_filter(nullptr, 1, 0, false)
+{
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const ParamDefinition& p = kParams[i];
+        Param(i)->DefineContinuous(p.name, p.defaultValue, p.minimum, p.maximum, 0.1, p.unitLabel,
+                                   "");
+        Param(i)->SetCurve(2.0);
+    }
+
+    // Values in parameter order: Attack, Release, Threshold, Softness, Makeup Gain.
+    AddPreset("Custom", 10.0, 10.0, 0.0, -2.0, 0.0);
+    AddPreset("Brick wall limiter", 0.0, 10.0, -0.1, -2.0, 0.0);
+
+    // Side chain: input → power → static gain → smoothed gain; main path: input × smoothed gain
+    // × makeup volume. All rates are still 0, so the rate checks of the connections pass.
+    power_filter.connect_input(0, &in_filter, 0);
+    gain_limiter_filter.connect_input(0, &power_filter, 0);
+    attack_release_filter.connect_input(0, &gain_limiter_filter, 0);
+    apply_gain_filter.connect_input(0, &attack_release_filter, 0); // the gain
+    apply_gain_filter.connect_input(1, &in_filter, 0);             // the signal
+    volume_filter.connect_input(0, &apply_gain_filter, 0);
+    out_filter.connect_input(0, &volume_filter, 0);
+
+    ResetProcessing();
+}
+
+ZarvoLimiter::~ZarvoLimiter() = default;
+
+void ZarvoLimiter::ResetProcessing()
+{
+    IPlugLockGuard guard(PluginLock());
+    // The filters run at whole hertz; the time constants below use the unrounded rate.
+    const double fs = SampleRate();
+    const std::int32_t rate = WholeHertz(fs);
+    Zarvo::BaseFilter* const chain[] = {
+        &in_filter,           &power_filter,      &attack_release_filter,
+        &gain_limiter_filter, &apply_gain_filter, &volume_filter,
+        &out_filter};
+    for (Zarvo::BaseFilter* filter : chain)
+    {
+        filter->set_input_rate(rate);
+        filter->set_output_rate(rate);
+    }
+    power_filter.set_memory_factor(0.0);
+    // Crossed on purpose: the smoother works on the gain, which falls when the signal gets
+    // louder. Its release_factor (used while the gain falls) sets how fast the limiter reacts,
+    // so "Attack" drives it; its attack_factor (used while the gain recovers) follows "Release".
+    attack_release_filter.set_release_factor(SmoothingFactor(Param(kAttack)->Value(), fs));
+    attack_release_filter.set_attack_factor(SmoothingFactor(Param(kRelease)->Value(), fs));
+}
+
+void ZarvoLimiter::ParameterChanged(int paramIdx)
+{
+    IPlugLockGuard guard(PluginLock());
+    const IPlugParameter* param = Param(paramIdx);
+    if (param == nullptr)
+        return;
+    const double v = param->Value();
+    switch (paramIdx)
+    {
+    case kAttack: // crossed on purpose, see ResetProcessing
+        attack_release_filter.set_release_factor(SmoothingFactor(v, SampleRate()));
+        break;
+    case kRelease:
+        attack_release_filter.set_attack_factor(SmoothingFactor(v, SampleRate()));
+        break;
+    case kThreshold: // dB to a power ratio
+        gain_limiter_filter.set_threshold_factor(std::pow(10.0, v / 10.0));
+        break;
+    case kSoftness: // rebuilds the gain table while the lock is held
+        gain_limiter_filter.set_softness_factor(std::pow(10.0, v));
+        break;
+    case kMakeupGain:
+        volume_filter.set_volume_db(v);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZarvoLimiter::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+    if (nFrames <= 0 || inputs == nullptr || outputs == nullptr)
+        return;
+    if (out_filter.output_rate() == 0)
+    {
+        // A host rate below 1 Hz: the chain can't run, and an error must not reach the host.
+        std::memset(outputs[0], 0, sizeof(double) * static_cast<std::size_t>(nFrames));
+        return;
+    }
+    in_filter.set_array(inputs[0], nFrames);
+    out_filter.set_array(outputs[0], nFrames);
+    out_filter.render(nFrames);
+}

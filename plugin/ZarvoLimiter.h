@@ -1,0 +1,62 @@
+#pragma once
+#include "dsp/ApplyGainFilter.h"
+#include "dsp/AttackReleaseFilter.h"
+#include "dsp/GainLimiterFilter.h"
+#include "dsp/InPointerFilter.h"
+#include "dsp/OutPointerFilter.h"
+#include "dsp/PowerFilter.h"
+#include "dsp/VolumeFilter.h"
+#include "framework/IPlugBase.h"
+
+// The class the limiter derives from: the plug-in base, until the host binding takes its place.
+using ZarvoLimiterBase = IPlugBase;
+
+// The mono peak limiter. Per sample, with x the input:
+// 1. p = x² (power follower without memory);
+// 2. g = the gain-table entry for p ÷ threshold (the static curve with its soft knee);
+// 3. h = (1 − k) × g + k × h_previous, k the smoother's release_factor while the gain falls
+//    (g < h_previous), its attack_factor while it recovers;
+// 4. output = x × h × makeup volume.
+// It reads input channel 0 and writes output channel 0.
+//
+// The host services of the base stay to be implemented by the binding, so the class is abstract.
+class ZarvoLimiter : public ZarvoLimiterBase
+{
+public:
+    // Parameter indices.
+    enum
+    {
+        kAttack = 0,     // ms, 0..100
+        kRelease = 1,    // ms, 0..100
+        kThreshold = 2,  // dB of power, −40..0
+        kSoftness = 3,   // decimal exponent of the knee width, −4..0
+        kMakeupGain = 4, // dB, 0..40
+        kNumParams = 5,
+    };
+    static constexpr int kNumPresets = 2;
+
+    // Defines the parameters and presets, wires the chain and tunes it for the base's sample
+    // rate (44100 until the host sets one).
+    ZarvoLimiter();
+    ~ZarvoLimiter() override;
+
+    // [main thread, not processing; takes the lock] Sets every filter to the sample rate
+    // truncated to whole hertz (which clears every history: the output fades in again over about
+    // the Release time) and recomputes the smoother factors.
+    void ResetProcessing() override;
+    // [any thread; takes the lock] Applies the current value of parameter paramIdx to its filter.
+    // Other indices change nothing.
+    void ParameterChanged(int paramIdx) override;
+    // [audio thread, lock held] Limits input channel 0 into output channel 0. The whole input
+    // block is read before any output is written, so the two may be the same memory.
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+
+protected:
+    Zarvo::InPointerFilter<double> in_filter;
+    Zarvo::PowerFilter<double> power_filter;
+    Zarvo::AttackReleaseFilter<double> attack_release_filter;
+    Zarvo::GainLimiterFilter<double> gain_limiter_filter;
+    Zarvo::ApplyGainFilter<double> apply_gain_filter;
+    Zarvo::VolumeFilter<double> volume_filter;
+    Zarvo::OutPointerFilter<double> out_filter;
+};

@@ -1,0 +1,156 @@
+#include "TestLimiter.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Counts the blocks whose filter settings changed while they were processed.
+class InstrumentedLimiter : public TestLimiter
+{
+public:
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override
+    {
+        const Settings before = Current();
+        TestLimiter::ProcessBlock(inputs, outputs, nFrames);
+        if (!(Current() == before))
+            changedDuringBlock.fetch_add(1);
+    }
+    std::atomic<int> changedDuringBlock{0};
+};
+
+constexpr int kBlock = 64;
+
+// One host process call as the binding makes it: under the lock, the automation and preset
+// changes that came with the block, then the buffers and the run.
+void HostProcess(InstrumentedLimiter& limiter, int block, std::vector<double>& in,
+                 std::vector<double>& out, std::vector<float>& inFloat,
+                 std::vector<float>& outFloat)
+{
+    IPlugLockGuard guard(limiter.PluginLock());
+    if (block % 7 == 0)
+    {
+        const int param = block % ZarvoLimiter::kNumParams;
+        limiter.Param(param)->SetFromNormalized((block % 11) / 10.0);
+        limiter.ParameterChanged(param);
+    }
+    if (block % 53 == 0)
+        limiter.LoadPreset(block % 2);
+    limiter.ConnectInputChannels(0, 1, true);
+    limiter.ConnectOutputChannels(0, 1, true);
+    if (block % 2 == 0)
+    {
+        double* inputs[] = {in.data()};
+        double* outputs[] = {out.data()};
+        limiter.BindInputBuffers(0, 1, inputs);
+        limiter.BindOutputBuffers(0, 1, outputs);
+        limiter.RunBlock(kBlock);
+    }
+    else
+    {
+        float* inputs[] = {inFloat.data()};
+        float* outputs[] = {outFloat.data()};
+        limiter.BindInputBuffersFloat(0, 1, inputs, kBlock);
+        limiter.BindOutputBuffersFloat(0, 1, outputs);
+        limiter.RunBlockFloat(kBlock);
+    }
+}
+} // namespace
+
+TEST(Concurrency, BlocksSeeConsistentSettings)
+{
+    InstrumentedLimiter limiter;
+    limiter.SetMaxBlockSize(kBlock);
+    limiter.ResetProcessing();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> nonFinite{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<double> in(kBlock), out(kBlock);
+            std::vector<float> inFloat(kBlock), outFloat(kBlock);
+            for (int b = 0; !done.load() || b < 200; ++b)
+            {
+                for (int i = 0; i < kBlock; ++i)
+                {
+                    in[static_cast<std::size_t>(i)] = 1.5 * std::sin((b * kBlock + i) * 0.05);
+                    inFloat[static_cast<std::size_t>(i)] =
+                        static_cast<float>(in[static_cast<std::size_t>(i)]);
+                }
+                HostProcess(limiter, b, in, out, inFloat, outFloat);
+                for (int i = 0; i < kBlock; ++i)
+                {
+                    if (!std::isfinite(out[static_cast<std::size_t>(i)]) ||
+                        !std::isfinite(outFloat[static_cast<std::size_t>(i)]))
+                        nonFinite.fetch_add(1);
+                }
+                blocks.fetch_add(1);
+            }
+        });
+
+    // The main and user-interface threads meanwhile: presets, state save and load, the host's
+    // setParamNormalized (no lock), editor drags, the display reading values (no lock), and the
+    // effect's hooks called directly (they take the lock themselves).
+    IStateChunk loud;
+    for (double v : {1.0, 50.0, -24.0, -3.0, 18.0})
+        loud.PutDouble(v);
+    for (int i = 0; i < 240; ++i)
+    {
+        const int param = i % ZarvoLimiter::kNumParams;
+        const double x = (i % 13) / 12.0;
+        switch (i % 8)
+        {
+        case 0:
+            limiter.LoadPreset((i / 8) % 2);
+            break;
+        case 1:
+        {
+            IStateChunk chunk;
+            EXPECT_TRUE(limiter.SerializeParams(chunk));
+            EXPECT_EQ(limiter.UnserializeParams(chunk, 0), 40);
+            break;
+        }
+        case 2:
+            limiter.Param(param)->SetFromNormalized(x);
+            break;
+        case 3:
+            limiter.SetParamFromEditor(param, x);
+            break;
+        case 4:
+        {
+            char text[32];
+            limiter.Param(param)->FormatValue(text);
+            EXPECT_GE(limiter.Param(param)->NormalizedValue(), 0.0);
+            break;
+        }
+        case 5:
+        {
+            IPlugLockGuard guard(limiter.PluginLock()); // the binding's state load
+            EXPECT_EQ(limiter.ReadState(loud, 0), 40);
+            limiter.RefreshParamControls();
+            break;
+        }
+        case 6:
+            limiter.ParameterChanged(param);
+            break;
+        case 7:
+            limiter.ResetProcessing();
+            break;
+        }
+    }
+    done.store(true);
+    audio.join();
+
+    EXPECT_GE(blocks.load(), 200);
+    EXPECT_EQ(limiter.changedDuringBlock.load(), 0);
+    EXPECT_EQ(nonFinite.load(), 0);
+
+    // Everything settles on the last state load.
+    EXPECT_EQ(limiter.UnserializeParams(loud, 0), 40);
+    EXPECT_EQ(limiter.Current().volume, std::pow(10.0, 18.0 / 20.0));
+}

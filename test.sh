@@ -15,4 +15,10 @@ for preset in linux-asan win64; do
   echo "=== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# Threads: the audio thread against presets, state and parameter writes from other threads.
+echo "=== linux-tsan: concurrency"
+cmake --preset linux-tsan >/dev/null
+cmake --build --preset linux-tsan --target plugin_tests
+ctest --test-dir build/linux-tsan/plugin -R '^Concurrency\.' --output-on-failure
 echo "=== all tests passed"

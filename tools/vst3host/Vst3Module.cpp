@@ -5,6 +5,7 @@
 #include "vst3/api/IComponent.h"
 #include "vst3/api/VstTypes.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -21,7 +22,8 @@ namespace vst3host
 {
 namespace
 {
-// Base name of a bundle folder without its ".vst3" suffix and without trailing separators.
+// Base name of a bundle folder without its ".vst3" suffix and without trailing separators. Given
+// the full path (FullPath), so that "Bundle.vst3/." or "Bundle.vst3/Contents/.." name the bundle.
 std::string BundleName(std::string folder)
 {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
@@ -72,6 +74,18 @@ std::wstring Widen(const std::string& text)
     return std::wstring(wide.begin(), wide.end());
 }
 
+// The folder as an absolute path without "." and ".." parts (the path itself when that fails).
+std::string FullPath(const std::string& folder)
+{
+    const std::wstring wide = Widen(folder);
+    wchar_t full[4096];
+    const DWORD length = GetFullPathNameW(wide.c_str(), 4096, full, nullptr);
+    if (length == 0 || length >= 4096)
+        return folder;
+    const std::u16string text(full, full + length);
+    return Utf16ToUtf8(text.c_str(), text.size());
+}
+
 std::string SystemMessage(DWORD code)
 {
     char* buffer = nullptr;
@@ -99,6 +113,17 @@ bool IsFolder(const std::string& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The folder as an absolute path without "." and ".." parts (the path itself when that fails).
+std::string FullPath(const std::string& folder)
+{
+    char* full = realpath(folder.c_str(), nullptr);
+    if (full == nullptr)
+        return folder;
+    std::string result = full;
+    std::free(full);
+    return result;
 }
 
 // The bundle's architecture folder: "<machine>-linux", the machine as uname reports it.
@@ -136,9 +161,10 @@ std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
 {
     std::shared_ptr<Vst3Module> module(new Vst3Module());
 #if defined(_WIN32)
-    module->libraryPath = IsFolder(Widen(path))
-                              ? JoinPath(path, "Contents/x86_64-win/" + BundleName(path) + ".vst3")
-                              : path;
+    module->libraryPath =
+        IsFolder(Widen(path))
+            ? JoinPath(path, "Contents/x86_64-win/" + BundleName(FullPath(path)) + ".vst3")
+            : path;
     // LoadLibrary wants backslashes: with forward slashes it may treat the name as relative.
     std::wstring widePath = Widen(module->libraryPath);
     for (wchar_t& c : widePath)
@@ -160,10 +186,9 @@ std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
     }
     module->exitFunction = FindFunction<bool (*)()>(library, "ExitDll");
 #else
-    module->libraryPath =
-        IsFolder(path)
-            ? JoinPath(path, "Contents/" + ArchitectureFolder() + "/" + BundleName(path) + ".so")
-            : path;
+    module->libraryPath = IsFolder(path) ? JoinPath(path, "Contents/" + ArchitectureFolder() + "/" +
+                                                              BundleName(FullPath(path)) + ".so")
+                                         : path;
     void* library = dlopen(module->libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
     {

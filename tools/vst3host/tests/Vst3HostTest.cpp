@@ -91,13 +91,26 @@ template <class Function> Function ModuleFunction(const Vst3Module& module, cons
 
 TEST(Vst3Module, LoadsTheBundleOrTheLibraryAndListsItsClass)
 {
-    for (const char* path : {TRIVIAL_EFFECT_BUNDLE, TRIVIAL_EFFECT_LIBRARY})
+    const std::string library = TRIVIAL_EFFECT_LIBRARY;
+    struct Case
     {
-        SCOPED_TRACE(path);
+        std::string path;
+        std::string library;
+    };
+    const Case cases[] = {
+        {TRIVIAL_EFFECT_BUNDLE, library},
+        {library, library},
+        // The bundle's name comes from the folder it really is.
+        {TRIVIAL_EFFECT_BUNDLE "/Contents/..",
+         TRIVIAL_EFFECT_BUNDLE "/Contents/../" + library.substr(library.find("Contents"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
         std::string error;
-        std::shared_ptr<Vst3Module> module = Vst3Module::Load(BesideProgram(path), error);
+        std::shared_ptr<Vst3Module> module = Vst3Module::Load(BesideProgram(c.path), error);
         ASSERT_TRUE(module) << error;
-        EXPECT_EQ(module->LibraryPath(), BesideProgram(TRIVIAL_EFFECT_LIBRARY));
+        EXPECT_EQ(module->LibraryPath(), BesideProgram(c.library));
         const auto entered = ModuleFunction<bool (*)()>(*module, "TrivialEffectEntered");
         ASSERT_NE(entered, nullptr);
         EXPECT_TRUE(entered());

@@ -7,7 +7,9 @@ namespace Zarvo
 {
 namespace
 {
-// The recursion for one block, as written. Returns false if any output is infinite or NaN.
+// The recursion for one block, as written. Returns false if any output is infinite or NaN: an
+// infinite or NaN previous output makes every later one infinite or NaN as well, so the last
+// output tells.
 template <typename SampleType>
 bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, SampleType attack,
             SampleType release)
@@ -15,7 +17,6 @@ bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, Sam
     const SampleType attack_weight = 1 - attack;
     const SampleType release_weight = 1 - release;
     SampleType previous = out[-1];
-    bool finite = true;
     for (std::int64_t i = 0; i < frame_count; ++i)
     {
         const SampleType x = in[i];
@@ -24,9 +25,8 @@ bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, Sam
         const SampleType falling = release_weight * x + release * previous;
         previous = x < previous ? falling : rising;
         out[i] = previous;
-        finite &= previous - previous == 0; // off the recursion's critical path
     }
-    return finite;
+    return previous - previous == 0;
 }
 
 // The same recursion for a block with infinite or NaN values: terms of weight 0 are skipped,

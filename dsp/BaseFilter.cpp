@@ -6,6 +6,22 @@
 
 namespace Zarvo
 {
+namespace
+{
+// The throws of pull live out of line, so the per-block path stays small.
+[[noreturn]] void throw_zero_output_rate()
+{
+    throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed "
+                             "size for filters processing");
+}
+
+[[noreturn]] void throw_not_connected(std::size_t port)
+{
+    throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(port) +
+                             " is not connected");
+}
+} // namespace
+
 BaseFilter::BaseFilter(std::int32_t input_port_count, std::int32_t output_port_count)
     : input_port_count_(input_port_count), output_port_count_(output_port_count),
       connections(static_cast<std::size_t>(input_port_count))
@@ -18,6 +34,7 @@ void BaseFilter::set_input_port_count(std::int32_t count)
 {
     connections.resize(static_cast<std::size_t>(count));
     input_port_count_ = count;
+    connections_changed = true;
 }
 
 void BaseFilter::set_output_port_count(std::int32_t count)
@@ -35,6 +52,7 @@ void BaseFilter::connect_input(std::int32_t input_port, BaseFilter* source,
     InputConnection& connection = connections[static_cast<std::size_t>(input_port)];
     connection.source_port = source_port;
     connection.source = source;
+    connections_changed = true;
     if (source->output_rate() != input_rate_)
         throw std::runtime_error("Input sample rate from this filter must be equal to the output "
                                  "sample rate of the connected filter");
@@ -56,29 +74,23 @@ void BaseFilter::set_output_rate(std::int32_t rate)
 
 void BaseFilter::render(std::int64_t frame_count)
 {
-    for (const InputConnection& connection : connections)
-    {
-        if (connection.source != nullptr)
-            connection.source->mark_pending();
-    }
-    pending = true;
+    mark_pending();
     pull(frame_count);
 }
 
 void BaseFilter::pull(std::int64_t frame_count)
 {
     if (output_rate_ == 0)
-        throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed "
-                                 "size for filters processing");
+        throw_zero_output_rate();
     if (!pending)
         return;
-    const std::int64_t input_frames = frame_count * input_rate_ / output_rate_;
+    const std::int64_t input_frames =
+        input_rate_ == output_rate_ ? frame_count : frame_count * input_rate_ / output_rate_;
     for (std::size_t port = 0; port < connections.size(); ++port)
     {
         BaseFilter* source = connections[port].source;
         if (source == nullptr)
-            throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(port) +
-                                     " is not connected");
+            throw_not_connected(port);
         source->pull(input_frames);
     }
     stage_inputs(input_frames);

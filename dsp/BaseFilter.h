@@ -89,6 +89,9 @@ protected:
     std::int32_t input_rate_ = 0;
     std::int32_t output_rate_ = 0;
     std::vector<InputConnection> connections;
+    // Set whenever a connection or the port count changes, for derived classes that keep
+    // something per connection; they clear it.
+    bool connections_changed = true;
     // Past samples kept in front of each block (positions -H to -1); set by constructors.
     std::int32_t input_history_ = 0;
     std::int32_t output_history_ = 0;

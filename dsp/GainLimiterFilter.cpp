@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Zarvo
 {
@@ -75,6 +80,32 @@ double fast_power_of_ten(double e)
     std::memcpy(&p, &p_bits, sizeof p);
     return p;
 }
+
+#if defined(__SSE2__)
+// The lookup two samples at a time, without branches: the index is clamped to -1 to 131071
+// (minpd yields its second operand for NaN) before truncation, and the 17-bit mask turns -1
+// into the last index. Gives the same entries as the scalar loop. Returns the frames done.
+std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_count, double scale,
+                          const double* table)
+{
+    const __m128d factor = _mm_set1_pd(scale);
+    const __m128d steps = _mm_set1_pd(64.0);
+    const __m128d last = _mm_set1_pd(kTableSize - 1);
+    const __m128d below_first = _mm_set1_pd(-1.0);
+    const __m128i index_mask = _mm_set1_epi32(kTableSize - 1);
+    std::int64_t i = 0;
+    for (; i + 2 <= frame_count; i += 2)
+    {
+        __m128d index = _mm_mul_pd(_mm_mul_pd(factor, _mm_loadu_pd(in + i)), steps);
+        index = _mm_max_pd(_mm_min_pd(index, last), below_first);
+        const __m128i j = _mm_and_si128(_mm_cvttpd_epi32(index), index_mask);
+        const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
+        const __m128d low = _mm_load_sd(table + static_cast<std::uint32_t>(both));
+        _mm_storeu_pd(out + i, _mm_loadh_pd(low, table + (both >> 32)));
+    }
+    return i;
+}
+#endif
 } // namespace
 
 template <typename SampleType>
@@ -135,7 +166,12 @@ template <typename SampleType> void GainLimiterFilter<SampleType>::compute(std::
     {
         const SampleType* in = this->input_data[static_cast<std::size_t>(c)];
         SampleType* out = this->output_data[static_cast<std::size_t>(c)];
-        for (std::int64_t i = 0; i < frame_count; ++i)
+        std::int64_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same<SampleType, double>::value)
+            i = lookup_pairs(in, out, frame_count, scale, table);
+#endif
+        for (; i < frame_count; ++i)
         {
             const SampleType index = (scale * in[i]) * 64;
             // Truncation gives 0 to 131071 exactly inside this range; NaN fails both tests.

@@ -2,6 +2,8 @@
 
 #include "PointerLayout.h"
 
+#include <algorithm>
+
 namespace Zarvo
 {
 template <typename SampleType>
@@ -39,8 +41,7 @@ template <typename SampleType> void InPointerFilter<SampleType>::compute(std::in
         else if (available > 0)
         {
             const SampleType* in = array + c * frames + start;
-            for (std::int64_t i = 0; i < available; ++i)
-                out[i] = in[i];
+            std::copy(in, in + available, out);
         }
         for (std::int64_t i = available; i < frame_count; ++i)
             out[i] = SampleType();

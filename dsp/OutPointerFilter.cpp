@@ -2,6 +2,8 @@
 
 #include "PointerLayout.h"
 
+#include <algorithm>
+
 namespace Zarvo
 {
 template <typename SampleType>
@@ -41,8 +43,7 @@ template <typename SampleType> void OutPointerFilter<SampleType>::compute(std::i
             else
             {
                 SampleType* out = array + c * frames + start;
-                for (std::int64_t i = 0; i < available; ++i)
-                    out[i] = in[i];
+                std::copy(in, in + available, out);
             }
         }
     }

@@ -2,6 +2,7 @@
 #include "BaseFilter.h"
 
 #include <boost/shared_array.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,10 +34,11 @@ template <> struct SampleTypeOf<double>
 // input port that cannot read its source directly (a different sample type, or a source that
 // keeps less history than this filter needs); other input ports point into the source's array.
 //
-// An array made for a block of C frames with history H holds H + C samples; the data pointer
-// points at element H, so data[-H] to data[-1] are the last H samples of the stream before the
-// current block. Arrays are made by the first block after a rebuild and grow only for a longer
-// block, so blocks no longer than the longest so far allocate nothing.
+// An array made for a block of C frames with history H holds H + C samples (and a few more, so
+// that the block can start on a cache line); the data pointer has H samples in front of it, so
+// data[-H] to data[-1] are the last H samples of the stream before the current block. Arrays are
+// made by the first block after a rebuild and grow only for a longer block, so blocks no longer
+// than the longest so far allocate nothing.
 template <typename SampleType> class TypedBaseFilter : public BaseFilter
 {
 public:
@@ -76,6 +78,9 @@ protected:
     std::vector<std::int64_t> output_last_frames;
 
 private:
+    // Per input port: whether the source has this filter's sample type (see stage_inputs).
+    std::vector<char> input_same_type;
+
     void reset_inputs();
     void reset_outputs();
     void convert_input(std::size_t port, std::int64_t frame_count);
@@ -83,32 +88,47 @@ private:
 
 namespace detail
 {
+// Blocks start on a cache line: vector loads and stores then never straddle two lines. Arrays
+// get this much room beyond history and block so that the start can move up.
+constexpr std::size_t kBlockAlignment = 64;
+
+// Replaces the array by one for `frame_count` samples with `history` samples in front, the
+// history continuing the stream of the previous block (`last_frames` long) or zero.
+template <typename SampleType>
+void grow_block(boost::shared_array<SampleType>& storage, SampleType*& data, std::int64_t& capacity,
+                std::int64_t last_frames, std::int32_t history, std::int64_t frame_count)
+{
+    const std::size_t padding = kBlockAlignment / sizeof(SampleType);
+    boost::shared_array<SampleType> fresh(
+        new SampleType[static_cast<std::size_t>(history + frame_count) + padding]());
+    const std::uintptr_t unaligned = reinterpret_cast<std::uintptr_t>(fresh.get() + history);
+    SampleType* fresh_data =
+        fresh.get() + history +
+        (kBlockAlignment - unaligned % kBlockAlignment) % kBlockAlignment / sizeof(SampleType);
+    if (storage)
+    {
+        for (std::int64_t i = 0; i < history; ++i)
+            fresh_data[i - history] = data[last_frames - history + i];
+    }
+    storage.swap(fresh);
+    data = fresh_data;
+    capacity = frame_count;
+}
+
 // Makes sure `data` points at a block of `frame_count` samples with `history` samples in front
 // that continue the stream of the previous block (`last_frames` long).
 template <typename SampleType>
-void prepare_block(boost::shared_array<SampleType>& storage, SampleType*& data,
-                   std::int64_t& capacity, std::int64_t last_frames, std::int32_t history,
-                   std::int64_t frame_count)
+inline void prepare_block(boost::shared_array<SampleType>& storage, SampleType*& data,
+                          std::int64_t& capacity, std::int64_t last_frames, std::int32_t history,
+                          std::int64_t frame_count)
 {
-    if (!storage || capacity < frame_count)
+    if (capacity < frame_count || !storage)
     {
-        boost::shared_array<SampleType> fresh(
-            new SampleType[static_cast<std::size_t>(history + frame_count)]());
-        SampleType* fresh_data = fresh.get() + history;
-        if (storage)
-        {
-            for (std::int64_t i = 0; i < history; ++i)
-                fresh_data[i - history] = data[last_frames - history + i];
-        }
-        storage.swap(fresh);
-        data = fresh_data;
-        capacity = frame_count;
+        grow_block(storage, data, capacity, last_frames, history, frame_count);
+        return;
     }
-    else
-    {
-        for (std::int64_t i = 0; i < history; ++i)
-            data[i - history] = data[last_frames - history + i];
-    }
+    for (std::int64_t i = 0; i < history; ++i)
+        data[i - history] = data[last_frames - history + i];
 }
 
 template <typename To, typename From> void convert_block(To* out, const From* in, std::int64_t n)
@@ -170,12 +190,22 @@ template <typename SampleType> void TypedBaseFilter<SampleType>::compute(std::in
 template <typename SampleType>
 void TypedBaseFilter<SampleType>::stage_inputs(std::int64_t frame_count)
 {
+    if (connections_changed)
+    {
+        // A filter's sample type never changes: compare once per connection, not per block.
+        for (std::size_t port = 0; port < connections.size(); ++port)
+        {
+            const BaseFilter* source = connections[port].source;
+            input_same_type[port] =
+                source != nullptr && source->sample_type() == SampleTypeOf<SampleType>::id;
+        }
+        connections_changed = false;
+    }
     for (std::size_t port = 0; port < connections.size(); ++port)
     {
         const InputConnection& connection = connections[port];
         BaseFilter* source = connection.source;
-        if (input_history_ > source->output_history() ||
-            source->sample_type() != SampleTypeOf<SampleType>::id)
+        if (input_history_ > source->output_history() || !input_same_type[port])
         {
             detail::prepare_block(input_storage[port], input_data[port], input_capacity[port],
                                   input_last_frames[port], input_history_, frame_count);
@@ -216,6 +246,8 @@ template <typename SampleType> void TypedBaseFilter<SampleType>::reset_inputs()
     input_data.assign(count, nullptr);
     input_capacity.assign(count, 0);
     input_last_frames.assign(count, 0);
+    input_same_type.assign(count, 0);
+    connections_changed = true;
 }
 
 template <typename SampleType> void TypedBaseFilter<SampleType>::reset_outputs()

@@ -1,0 +1,200 @@
+// The limiter's filter graph against one fused loop of the same per-sample math, at several
+// block sizes, and the time of one gain-table rebuild. Prints, after Google Benchmark's own
+// table, the ratio of the chain's time to the fused loop's at each block size.
+#include "dsp/tests/LimiterGraph.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRate = 44100;
+// A multiple of every block size; in and out stay in cache, as a host's reused buffers do.
+constexpr std::int64_t kSignalFrames = 8192;
+const std::int64_t kBlockSizes[] = {32, 64, 512, 4096};
+
+// A 440 Hz sine at −12 dBFS, every other 2048 frames at +3 dBFS: the limiter works in both
+// regimes.
+const std::vector<double>& test_signal()
+{
+    static const std::vector<double> signal = []
+    {
+        std::vector<double> x(static_cast<std::size_t>(kSignalFrames));
+        const double pi = std::acos(-1.0);
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            const double amplitude = (i / 2048) % 2 == 1 ? 1.41 : 0.25;
+            x[i] = amplitude * std::sin(2 * pi * 440 * static_cast<double>(i) / kSampleRate);
+        }
+        return x;
+    }();
+    return signal;
+}
+
+// The demo's settings: attack and release 10 ms, threshold −6 dB, softness 10^−2, makeup 0 dB.
+void tune(LimiterGraph& graph)
+{
+    graph.reset(kSampleRate);
+    graph.set_attack_ms(10);
+    graph.set_release_ms(10);
+    graph.set_threshold_db(-6);
+    graph.set_softness_exponent(-2);
+    graph.set_makeup_db(0);
+}
+
+// The chain's per-sample math in one loop, written for this comparison only: square, table
+// index, table read, smoother, gain, volume, in the operation order of the filters.
+struct FusedLimiter
+{
+    explicit FusedLimiter(const LimiterGraph& graph)
+        : table(graph.gain_limiter_filter.gain_table().data()),
+          threshold_reciprocal(graph.gain_limiter_filter.threshold_reciprocal()),
+          attack(graph.attack_release_filter.attack_factor()),
+          release(graph.attack_release_filter.release_factor()),
+          volume(graph.volume_filter.volume())
+    {
+    }
+
+    void process(const double* in, double* out, std::int64_t n)
+    {
+        const double attack_weight = 1 - attack;
+        const double release_weight = 1 - release;
+        double h = smoothed;
+        for (std::int64_t i = 0; i < n; ++i)
+        {
+            const double x = in[i];
+            const double power = x * x;
+            const double index = (threshold_reciprocal * power) * 64;
+            const double safe = (index > -1 && index < 131072) ? index : 131071;
+            const double g = table[static_cast<std::int32_t>(safe)];
+            const double rising = attack_weight * g + attack * h;
+            const double falling = release_weight * g + release * h;
+            h = g < h ? falling : rising;
+            out[i] = (h * x) * volume;
+        }
+        smoothed = h;
+    }
+
+    const double* table;
+    double threshold_reciprocal, attack, release, volume;
+    double smoothed = 0;
+};
+
+// Runs `process` over the test signal in blocks of `n`, wrapping around at its end.
+template <typename Process> void run_blocks(benchmark::State& state, Process&& process)
+{
+    const std::int64_t n = state.range(0);
+    const std::vector<double>& input = test_signal();
+    std::vector<double> output(input.size());
+    std::int64_t start = 0;
+    for (auto _ : state)
+    {
+        process(input.data() + start, output.data() + start, n);
+        benchmark::DoNotOptimize(output[static_cast<std::size_t>(start)]);
+        start = (start + n) % kSignalFrames;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Fused(benchmark::State& state)
+{
+    LimiterGraph graph;
+    tune(graph);
+    FusedLimiter fused(graph);
+    run_blocks(state,
+               [&](const double* in, double* out, std::int64_t n) { fused.process(in, out, n); });
+}
+
+void BM_Chain(benchmark::State& state)
+{
+    LimiterGraph graph;
+    tune(graph);
+    run_blocks(state,
+               [&](const double* in, double* out, std::int64_t n) { graph.process(in, out, n); });
+}
+
+void BM_GainTableRebuild(benchmark::State& state)
+{
+    LimiterGraph graph;
+    tune(graph);
+    for (auto _ : state)
+    {
+        graph.gain_limiter_filter.rebuild_gain_table();
+        benchmark::DoNotOptimize(graph.gain_limiter_filter.gain_table().data());
+    }
+}
+
+BENCHMARK(BM_Fused)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_Chain)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_GainTableRebuild)->Unit(benchmark::kMillisecond);
+
+// Both ways must give the same bits, or the comparison means nothing.
+bool chain_equals_fused(std::int64_t n)
+{
+    LimiterGraph graph;
+    tune(graph);
+    FusedLimiter fused(graph);
+    const std::vector<double>& input = test_signal();
+    std::vector<double> by_chain(input.size()), by_fused(input.size());
+    for (std::int64_t start = 0; start < kSignalFrames; start += n)
+    {
+        graph.process(input.data() + start, by_chain.data() + start, n);
+        fused.process(input.data() + start, by_fused.data() + start, n);
+    }
+    return by_chain == by_fused;
+}
+
+// Forwards to the console and keeps each run's time per iteration (one block) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Iteration)
+                seconds_per_iteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> seconds_per_iteration;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (std::int64_t n : kBlockSizes)
+    {
+        if (!chain_equals_fused(n))
+        {
+            std::fprintf(stderr, "zarvo-bench: chain and fused loop differ at %lld frames\n",
+                         static_cast<long long>(n));
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nchain / fused time per block (same output, bit for bit):\n");
+    for (std::int64_t n : kBlockSizes)
+    {
+        const std::string size = std::to_string(n);
+        const auto chain = reporter.seconds_per_iteration.find("BM_Chain/" + size);
+        const auto fused = reporter.seconds_per_iteration.find("BM_Fused/" + size);
+        if (chain != reporter.seconds_per_iteration.end() &&
+            fused != reporter.seconds_per_iteration.end())
+            std::printf("  %5lld frames: %.2f\n", static_cast<long long>(n),
+                        chain->second / fused->second);
+    }
+    return 0;
+}

@@ -1,5 +1,6 @@
 // The host drives the throw-away TrivialEffect module (a mono gain with "Gain" in dB and two
 // presets) from loading to unloading.
+#include "AllocationCounter.h"
 #include "vst3host/HostText.h"
 #include "vst3host/Vst3Module.h"
 #include "vst3host/Vst3Plugin.h"
@@ -210,6 +211,29 @@ TEST(Vst3Plugin, ProcessesThirtyTwoAndSixtyFourBitBlocks)
     ASSERT_EQ(plugin->Process64(nullptr, nullptr, 32), kResultOk);
     ASSERT_EQ(plugin->Process64(inputs64, outputs64, 32), kResultOk);
     EXPECT_NEAR(out64[31], 0.5 * std::pow(10.0, 12.0 / 20.0), 1e-12);
+}
+
+TEST(Vst3Plugin, BlocksAllocateNothing)
+{
+    std::shared_ptr<Vst3Module> module = LoadTrivial();
+    ASSERT_TRUE(module);
+    std::unique_ptr<Vst3Plugin> plugin = MakeTrivial(module);
+    ASSERT_TRUE(plugin);
+    std::string error;
+    ASSERT_TRUE(plugin->Setup(48000.0, 256, Vst::kSample32, error)) << error;
+    std::vector<float> in(256, 0.25f), out(256);
+    const float* inputs[] = {in.data()};
+    float* outputs[] = {out.data()};
+    Vst::Event event{};
+    const long before = allocation_count();
+    for (int block = 0; block < 100; ++block)
+    {
+        ASSERT_TRUE(plugin->SetParam(0, 0.25 + 0.001 * block));
+        ASSERT_TRUE(plugin->AddParamPoint(1, 10, 0.0));
+        ASSERT_TRUE(plugin->AddEvent(event));
+        ASSERT_EQ(plugin->Process32(inputs, outputs, 256), kResultOk);
+    }
+    EXPECT_EQ(allocation_count(), before);
 }
 
 TEST(Vst3Plugin, StateAndPresetsTravelBetweenInstances)

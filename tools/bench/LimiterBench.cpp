@@ -1,7 +1,8 @@
-// The limiter's filter graph against one fused loop of the same per-sample math, at several
-// block sizes, and the time of one gain-table rebuild. Prints, after Google Benchmark's own
-// table, the ratio of the chain's time to the fused loop's at each block size.
-#include "dsp/tests/LimiterGraph.h"
+// The limiter plug-in's ProcessBlock (its filter chain) against one fused loop of the same
+// per-sample math, at several block sizes, and the time of one gain-table rebuild. Prints, after
+// Google Benchmark's own table, the ratio of the chain's time to the fused loop's at each block
+// size.
+#include "plugin/ZarvoLimiter.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -36,27 +37,48 @@ const std::vector<double>& test_signal()
     return signal;
 }
 
-// The demo's settings: attack and release 10 ms, threshold −6 dB, softness 10^−2, makeup 0 dB.
-void tune(LimiterGraph& graph)
+// The limiter with the host services stubbed out and its filter settings readable, tuned like
+// the demo: 44100 Hz, attack and release 10 ms, threshold −6 dB, softness 10^−2, makeup 0 dB.
+class BenchLimiter : public ZarvoLimiter
 {
-    graph.reset(kSampleRate);
-    graph.set_attack_ms(10);
-    graph.set_release_ms(10);
-    graph.set_threshold_db(-6);
-    graph.set_softness_exponent(-2);
-    graph.set_makeup_db(0);
-}
+public:
+    BenchLimiter()
+    {
+        const double values[kNumParams] = {10, 10, -6, -2, 0};
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            Param(i)->SetValue(values[i]);
+            ParameterChanged(i);
+        }
+    }
+    void NotifyHostEditBegin(int) override {}
+    void NotifyHostParamValue(int, double) override {}
+    void NotifyHostEditEnd(int) override {}
+    void EditorSizeChanged(int, int) override {}
+    bool SendMidiMessage(const IMidiMessage&) override { return false; }
+
+    // One block, through the plug-in's own entry point.
+    void process(const double* in, double* out, std::int64_t n)
+    {
+        double* inputs[] = {const_cast<double*>(in)};
+        double* outputs[] = {out};
+        ProcessBlock(inputs, outputs, static_cast<int>(n));
+    }
+
+    Zarvo::GainLimiterFilter<double>& gain_computer() { return gain_limiter_filter; }
+    const Zarvo::AttackReleaseFilter<double>& smoother() const { return attack_release_filter; }
+    const Zarvo::VolumeFilter<double>& makeup() const { return volume_filter; }
+};
 
 // The chain's per-sample math in one loop, written for this comparison only: square, table
 // index, table read, smoother, gain, volume, in the operation order of the filters.
 struct FusedLimiter
 {
-    explicit FusedLimiter(const LimiterGraph& graph)
-        : table(graph.gain_limiter_filter.gain_table().data()),
-          threshold_reciprocal(graph.gain_limiter_filter.threshold_reciprocal()),
-          attack(graph.attack_release_filter.attack_factor()),
-          release(graph.attack_release_filter.release_factor()),
-          volume(graph.volume_filter.volume())
+    explicit FusedLimiter(BenchLimiter& limiter)
+        : table(limiter.gain_computer().gain_table().data()),
+          threshold_reciprocal(limiter.gain_computer().threshold_reciprocal()),
+          attack(limiter.smoother().attack_factor()), release(limiter.smoother().release_factor()),
+          volume(limiter.makeup().volume())
     {
     }
 
@@ -103,29 +125,28 @@ template <typename Process> void run_blocks(benchmark::State& state, Process&& p
 
 void BM_Fused(benchmark::State& state)
 {
-    LimiterGraph graph;
-    tune(graph);
-    FusedLimiter fused(graph);
+    BenchLimiter limiter;
+    FusedLimiter fused(limiter);
     run_blocks(state,
                [&](const double* in, double* out, std::int64_t n) { fused.process(in, out, n); });
 }
 
+// The lock is taken once around the loop: a host's process call holds it for each block.
 void BM_Chain(benchmark::State& state)
 {
-    LimiterGraph graph;
-    tune(graph);
+    BenchLimiter limiter;
+    IPlugLockGuard guard(limiter.PluginLock());
     run_blocks(state,
-               [&](const double* in, double* out, std::int64_t n) { graph.process(in, out, n); });
+               [&](const double* in, double* out, std::int64_t n) { limiter.process(in, out, n); });
 }
 
 void BM_GainTableRebuild(benchmark::State& state)
 {
-    LimiterGraph graph;
-    tune(graph);
+    BenchLimiter limiter;
     for (auto _ : state)
     {
-        graph.gain_limiter_filter.rebuild_gain_table();
-        benchmark::DoNotOptimize(graph.gain_limiter_filter.gain_table().data());
+        limiter.gain_computer().rebuild_gain_table();
+        benchmark::DoNotOptimize(limiter.gain_computer().gain_table().data());
     }
 }
 
@@ -136,14 +157,14 @@ BENCHMARK(BM_GainTableRebuild)->Unit(benchmark::kMillisecond);
 // Both ways must give the same bits, or the comparison means nothing.
 bool chain_equals_fused(std::int64_t n)
 {
-    LimiterGraph graph;
-    tune(graph);
-    FusedLimiter fused(graph);
+    BenchLimiter limiter;
+    FusedLimiter fused(limiter);
     const std::vector<double>& input = test_signal();
     std::vector<double> by_chain(input.size()), by_fused(input.size());
+    IPlugLockGuard guard(limiter.PluginLock());
     for (std::int64_t start = 0; start < kSignalFrames; start += n)
     {
-        graph.process(input.data() + start, by_chain.data() + start, n);
+        limiter.process(input.data() + start, by_chain.data() + start, n);
         fused.process(input.data() + start, by_fused.data() + start, n);
     }
     return by_chain == by_fused;

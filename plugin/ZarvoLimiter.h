@@ -6,10 +6,10 @@
 #include "dsp/OutPointerFilter.h"
 #include "dsp/PowerFilter.h"
 #include "dsp/VolumeFilter.h"
-#include "framework/IPlugBase.h"
+#include "vst3/IPlugVST3.h"
 
-// The class the limiter derives from: the plug-in base, until the host binding takes its place.
-using ZarvoLimiterBase = IPlugBase;
+// The class the limiter derives from: the plug-in base bound to a VST3 host.
+using ZarvoLimiterBase = IPlugVST3;
 
 // The mono peak limiter. Per sample, with x the input:
 // 1. p = x² (power follower without memory);
@@ -19,7 +19,7 @@ using ZarvoLimiterBase = IPlugBase;
 // 4. output = x × h × makeup volume.
 // It reads input channel 0 and writes output channel 0.
 //
-// The host services of the base stay to be implemented by the binding, so the class is abstract.
+// The binding supplies the host services; the object is reference counted (see IPlugVST3).
 class ZarvoLimiter : public ZarvoLimiterBase
 {
 public:

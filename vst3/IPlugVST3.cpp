@@ -55,8 +55,9 @@ class CurvedRangeParameter : public RangeParameter
 {
 public:
     CurvedRangeParameter(const IPlugParameter& source, ParamID id, UnitID unit)
-        : RangeParameter(WideText(source.Name()).chars, id, WideText(source.UnitTextForHost()).chars,
-                         source.Min(), source.Max(), source.Default(), 0,
+        : RangeParameter(WideText(source.Name()).chars, id,
+                         WideText(source.UnitTextForHost()).chars, source.Min(), source.Max(),
+                         source.Default(), 0,
                          source.Automatable() ? ParameterInfo::kCanAutomate : 0, unit),
           param(source)
     {
@@ -97,15 +98,12 @@ UnitID UnitForGroup(std::vector<const char*>& groups, const char* group)
     return static_cast<UnitID>(groups.size());
 }
 
-template <typename Sample>
-Sample** ChannelBuffers(const AudioBusBuffers& bus);
-template <>
-float** ChannelBuffers<float>(const AudioBusBuffers& bus)
+template <typename Sample> Sample** ChannelBuffers(const AudioBusBuffers& bus);
+template <> float** ChannelBuffers<float>(const AudioBusBuffers& bus)
 {
     return bus.channelBuffers32;
 }
-template <>
-double** ChannelBuffers<double>(const AudioBusBuffers& bus)
+template <> double** ChannelBuffers<double>(const AudioBusBuffers& bus)
 {
     return bus.channelBuffers64;
 }
@@ -133,11 +131,9 @@ int32 GetInt32(const unsigned char (&bytes)[4])
 
 // The binding operations of one sample type: 32-bit blocks travel through the scratch buffers,
 // 64-bit ones are used in place.
-template <typename Sample>
-struct SampleOps;
+template <typename Sample> struct SampleOps;
 
-template <>
-struct SampleOps<float>
+template <> struct SampleOps<float>
 {
     static void BindInput(IPlugBase& plug, int channel, float* data, int nFrames)
     {
@@ -151,8 +147,7 @@ struct SampleOps<float>
     static void Bypass(IPlugBase& plug, int nFrames) { plug.BypassBlockFloat(nFrames); }
 };
 
-template <>
-struct SampleOps<double>
+template <> struct SampleOps<double>
 {
     static void BindInput(IPlugBase& plug, int channel, double* data, int)
     {
@@ -203,8 +198,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 
     IHostApplication* app = nullptr;
     if (context != nullptr &&
-        context->queryInterface(IHostApplication::iid, reinterpret_cast<void**>(&app)) !=
-            kResultOk)
+        context->queryInterface(IHostApplication::iid, reinterpret_cast<void**>(&app)) != kResultOk)
         app = nullptr;
     if (app != nullptr)
     {
@@ -248,8 +242,7 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
     ConnectOutputChannels(0, OutputChannelCount(), false);
 
     const int in = numIns > 0 && inputs != nullptr ? SpeakerArr::getChannelCount(inputs[0]) : 0;
-    const int out =
-        numOuts > 0 && outputs != nullptr ? SpeakerArr::getChannelCount(outputs[0]) : 0;
+    const int out = numOuts > 0 && outputs != nullptr ? SpeakerArr::getChannelCount(outputs[0]) : 0;
     if (!LegalIO(in, out))
         return kResultFalse;
 
@@ -731,8 +724,7 @@ void IPlugVST3::ForwardMidiEvents(IEventList* events)
     }
 }
 
-template <typename Sample>
-void IPlugVST3::ProcessAudio(ProcessData& data)
+template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
 {
     const int32 total = data.numSamples;
     if (total <= 0)

@@ -59,25 +59,27 @@ public:
               std::uint32_t uniqueCode, std::uint32_t manufacturerCode, int api);
     ~IPlugVST3() override;
 
-    // --- IPluginBase ------------------------------------------------------------------------------
-    // [main thread] Identifies the host by its name, makes the buses and registers the host
-    // parameters (when the SDK base accepts the context), then HostIdentified and LoadPreset(0)
-    // in every case. kResultFalse for a second initialize without terminate.
+    // --- IPluginBase
+    // ------------------------------------------------------------------------------ [main thread]
+    // Identifies the host by its name, makes the buses and registers the host parameters (when the
+    // SDK base accepts the context), then HostIdentified and LoadPreset(0) in every case.
+    // kResultFalse for a second initialize without terminate.
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     // [main thread] Forgets the open views (without releasing them), then drops parameters, buses,
     // the component handler and the host context.
     tresult PLUGIN_API terminate() override;
 
-    // --- IComponent -------------------------------------------------------------------------------
+    // --- IComponent
+    // -------------------------------------------------------------------------------
     // getControllerClassId, setIoMode and getRoutingInfo: kNotImplemented (SDK base).
     // Calls ActivationChanged; kResultOk.
     tresult PLUGIN_API setActive(Steinberg::TBool state) override;
 
-    // --- IAudioProcessor --------------------------------------------------------------------------
-    // [main thread, inactive] Disconnects every channel, then accepts the speaker counts of the
-    // first input and output arrangement when the channel I/O allows them, replacing a main bus
-    // whose count differs (the new bus starts inactive). kResultOk only for exactly one input
-    // arrangement.
+    // --- IAudioProcessor
+    // -------------------------------------------------------------------------- [main thread,
+    // inactive] Disconnects every channel, then accepts the speaker counts of the first input and
+    // output arrangement when the channel I/O allows them, replacing a main bus whose count differs
+    // (the new bus starts inactive). kResultOk only for exactly one input arrangement.
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                           SpeakerArrangement* outputs, int32 numOuts) override;
     // kResultTrue for 32-bit and 64-bit samples.
@@ -94,9 +96,10 @@ public:
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     uint32 PLUGIN_API getTailSamples() override; // 0
 
-    // --- IEditController --------------------------------------------------------------------------
-    // [main thread, takes the lock] The state blob; kResultFalse when the state can't be written
-    // (or there is no stream).
+    // --- IEditController
+    // -------------------------------------------------------------------------- [main thread,
+    // takes the lock] The state blob; kResultFalse when the state can't be written (or there is no
+    // stream).
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     // [main thread, takes the lock] Reads as many state bytes as the plug-in writes (bytes the
     // stream does not deliver keep their current values), restores and clamps every parameter,
@@ -117,8 +120,9 @@ public:
     // [UI thread] A new view for exactly "editor" (one reference for the caller), else null.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
-    // --- IUnitInfo --------------------------------------------------------------------------------
-    // The root unit 0 and one unit per parameter group (1 .. group count).
+    // --- IUnitInfo
+    // -------------------------------------------------------------------------------- The root
+    // unit 0 and one unit per parameter group (1 .. group count).
     int32 PLUGIN_API getUnitCount() override;
     tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
     // 0, although getProgramListInfo(0) describes the preset list.
@@ -138,20 +142,21 @@ public:
     Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override; // 0
     tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) override;
     tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
-                                    Steinberg::Vst::BusDirection dir, int32 busIndex,
-                                    int32 channel, Steinberg::Vst::UnitID& unitId) override;
+                                    Steinberg::Vst::BusDirection dir, int32 busIndex, int32 channel,
+                                    Steinberg::Vst::UnitID& unitId) override;
     tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
                                           Steinberg::IBStream* data) override;
 
-    // --- FUnknown ---------------------------------------------------------------------------------
-    // IUnitInfo here; every other interface from the SDK base.
+    // --- FUnknown
+    // --------------------------------------------------------------------------------- IUnitInfo
+    // here; every other interface from the SDK base.
     tresult PLUGIN_API queryInterface(const Steinberg::TUID _iid, void** obj) override;
     FOBJECT_REFCOUNT(SingleComponentEffect)
     FOBJECT_CLASS("IPlugVST3", SingleComponentEffect)
 
-    // --- Host services of the plug-in base --------------------------------------------------------
-    // [UI thread] beginEdit, performEdit and endEdit on the host's component handler (nothing
-    // without one).
+    // --- Host services of the plug-in base
+    // -------------------------------------------------------- [UI thread] beginEdit, performEdit
+    // and endEdit on the host's component handler (nothing without one).
     void NotifyHostEditBegin(int paramIdx) override;
     void NotifyHostParamValue(int paramIdx, double normalized) override;
     void NotifyHostEditEnd(int paramIdx) override;
@@ -165,9 +170,10 @@ public:
     // Sends nothing: false.
     bool SendMidiMessage(const IMidiMessage& msg) override;
 
-    // --- Open views (IPlugVST3View) ---------------------------------------------------------------
-    // [UI thread] A view enters the list when it is made and leaves it when it is destroyed; the
-    // list holds plain pointers, no references.
+    // --- Open views (IPlugVST3View)
+    // --------------------------------------------------------------- [UI thread] A view enters the
+    // list when it is made and leaves it when it is destroyed; the list holds plain pointers, no
+    // references.
     void AddView(IPlugVST3View* view);
     void RemoveView(IPlugVST3View* view);
     int32 ViewCount() const { return views.count(); }
@@ -178,8 +184,7 @@ private:
     void RegisterParameters();
     void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
     void ForwardMidiEvents(Steinberg::Vst::IEventList* events);
-    template <typename Sample>
-    void ProcessAudio(Steinberg::Vst::ProcessData& data);
+    template <typename Sample> void ProcessAudio(Steinberg::Vst::ProcessData& data);
     bool IsPluginParam(ParamID id) const { return id < static_cast<ParamID>(ParamCount()); }
 
     Steinberg::TArray<IPlugVST3View> views{10};

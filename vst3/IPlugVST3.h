@@ -59,27 +59,25 @@ public:
               std::uint32_t uniqueCode, std::uint32_t manufacturerCode, int api);
     ~IPlugVST3() override;
 
-    // --- IPluginBase
-    // ------------------------------------------------------------------------------ [main thread]
-    // Identifies the host by its name, makes the buses and registers the host parameters (when the
-    // SDK base accepts the context), then HostIdentified and LoadPreset(0) in every case.
-    // kResultFalse for a second initialize without terminate.
+    // --- IPluginBase ---
+    // [main thread] Identifies the host by its name, makes the buses and registers the host
+    // parameters (when the SDK base accepts the context), then HostIdentified and LoadPreset(0)
+    // in every case. kResultFalse for a second initialize without terminate.
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     // [main thread] Forgets the open views (without releasing them), then drops parameters, buses,
     // the component handler and the host context.
     tresult PLUGIN_API terminate() override;
 
-    // --- IComponent
-    // -------------------------------------------------------------------------------
+    // --- IComponent ---
     // getControllerClassId, setIoMode and getRoutingInfo: kNotImplemented (SDK base).
     // Calls ActivationChanged; kResultOk.
     tresult PLUGIN_API setActive(Steinberg::TBool state) override;
 
-    // --- IAudioProcessor
-    // -------------------------------------------------------------------------- [main thread,
-    // inactive] Disconnects every channel, then accepts the speaker counts of the first input and
-    // output arrangement when the channel I/O allows them, replacing a main bus whose count differs
-    // (the new bus starts inactive). kResultOk only for exactly one input arrangement.
+    // --- IAudioProcessor ---
+    // [main thread, inactive] Disconnects every channel, then accepts the speaker counts of the
+    // first input and output arrangement when the channel I/O allows them, replacing a main bus
+    // whose count differs (the new bus starts inactive). kResultOk only for exactly one input
+    // arrangement.
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                           SpeakerArrangement* outputs, int32 numOuts) override;
     // kResultTrue for 32-bit and 64-bit samples.
@@ -90,16 +88,17 @@ public:
     tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(Steinberg::TBool state) override; // kNotImplemented
     // [audio thread] Under the plug-in lock: the last point of every parameter queue, MIDI events
-    // (when the plug-in accepts them), then the audio in the set-up's sample size. A block longer
-    // than the set-up's maximum is rendered in pieces of that maximum, with the same result.
-    // Missing lists, buses or channel pointers are skipped. Always kResultOk.
+    // (when the plug-in accepts them), then the audio in the set-up's sample size (a block of
+    // another sample size processes no audio). A block longer than the set-up's maximum is
+    // rendered in pieces of that maximum, with the same result. Missing lists, buses and channel
+    // pointers are skipped: a channel without a host buffer reads or writes its scratch buffer,
+    // and an output bus the host has not activated is left untouched. Always kResultOk.
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     uint32 PLUGIN_API getTailSamples() override; // 0
 
-    // --- IEditController
-    // -------------------------------------------------------------------------- [main thread,
-    // takes the lock] The state blob; kResultFalse when the state can't be written (or there is no
-    // stream).
+    // --- IEditController ---
+    // [main thread, takes the lock] The state blob; kResultFalse when the state can't be written
+    // (or there is no stream).
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     // [main thread, takes the lock] Reads as many state bytes as the plug-in writes (bytes the
     // stream does not deliver keep their current values), restores and clamps every parameter,
@@ -120,9 +119,8 @@ public:
     // [UI thread] A new view for exactly "editor" (one reference for the caller), else null.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
-    // --- IUnitInfo
-    // -------------------------------------------------------------------------------- The root
-    // unit 0 and one unit per parameter group (1 .. group count).
+    // --- IUnitInfo ---
+    // The root unit 0 and one unit per parameter group (1 .. group count).
     int32 PLUGIN_API getUnitCount() override;
     tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
     // 0, although getProgramListInfo(0) describes the preset list.
@@ -147,16 +145,15 @@ public:
     tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
                                           Steinberg::IBStream* data) override;
 
-    // --- FUnknown
-    // --------------------------------------------------------------------------------- IUnitInfo
-    // here; every other interface from the SDK base.
+    // --- FUnknown ---
+    // IUnitInfo here; every other interface from the SDK base.
     tresult PLUGIN_API queryInterface(const Steinberg::TUID _iid, void** obj) override;
     FOBJECT_REFCOUNT(SingleComponentEffect)
     FOBJECT_CLASS("IPlugVST3", SingleComponentEffect)
 
-    // --- Host services of the plug-in base
-    // -------------------------------------------------------- [UI thread] beginEdit, performEdit
-    // and endEdit on the host's component handler (nothing without one).
+    // --- Host services of the plug-in base ---
+    // [UI thread] beginEdit, performEdit and endEdit on the host's component handler (nothing
+    // without one).
     void NotifyHostEditBegin(int paramIdx) override;
     void NotifyHostParamValue(int paramIdx, double normalized) override;
     void NotifyHostEditEnd(int paramIdx) override;
@@ -170,10 +167,9 @@ public:
     // Sends nothing: false.
     bool SendMidiMessage(const IMidiMessage& msg) override;
 
-    // --- Open views (IPlugVST3View)
-    // --------------------------------------------------------------- [UI thread] A view enters the
-    // list when it is made and leaves it when it is destroyed; the list holds plain pointers, no
-    // references.
+    // --- Open views (IPlugVST3View) ---
+    // [UI thread] A view enters the list when it is made and leaves it when it is destroyed; the
+    // list holds plain pointers, no references.
     void AddView(IPlugVST3View* view);
     void RemoveView(IPlugVST3View* view);
     int32 ViewCount() const { return views.count(); }

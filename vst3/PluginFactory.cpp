@@ -1,0 +1,122 @@
+#include "vst3/PluginFactory.h"
+
+#include "framework/IPlugLock.h"
+#include "plugin/ZarvoLimiter.h"
+#include "vst3/api/CPluginFactory.h"
+#include "vst3/api/IComponent.h"
+#include "vst3/api/TextConvert.h"
+
+#include <cstring>
+#include <new>
+
+using namespace Steinberg;
+
+namespace
+{
+constexpr uint32 FourCharCode(const char (&code)[5])
+{
+    return static_cast<uint32>(static_cast<unsigned char>(code[0])) << 24 |
+           static_cast<uint32>(static_cast<unsigned char>(code[1])) << 16 |
+           static_cast<uint32>(static_cast<unsigned char>(code[2])) << 8 |
+           static_cast<uint32>(static_cast<unsigned char>(code[3]));
+}
+
+// Two fixed words, then the manufacturer's and the plug-in's codes the plug-in definition gives
+// its base. On Windows the bytes are 0D E7 AE F2 DE 00 4E 4F "VosR" "q82g".
+constexpr Uid kZarvoLimiterClassId =
+    makeUid(0xF2AEE70D, 0x00DE4F4E, FourCharCode("VosR"), FourCharCode("q82g"));
+
+// Serialises the construction of plug-in objects; made on first use, gone when the module
+// unloads.
+IPlugLock& CreationLock()
+{
+    static IPlugLock lock;
+    return lock;
+}
+
+// The factory the module hands out; destroying it clears the singleton.
+class ModuleFactory;
+ModuleFactory* factorySingleton = nullptr;
+
+class ModuleFactory : public CPluginFactory
+{
+public:
+    using CPluginFactory::CPluginFactory;
+
+protected:
+    ~ModuleFactory() override
+    {
+        if (factorySingleton == this)
+            factorySingleton = nullptr;
+    }
+};
+
+PFactoryInfo factoryInfo;
+bool factoryInfoBuilt = false;
+PClassInfo2 classInfo;
+bool classInfoBuilt = false;
+
+void BuildFactoryInfo()
+{
+    std::memset(&factoryInfo, 0, sizeof factoryInfo);
+    Vst::copyText("Vostrel", factoryInfo.vendor, PFactoryInfo::kNameSize);
+    Vst::copyText("https://vostrel.example/", factoryInfo.url, PFactoryInfo::kURLSize);
+    Vst::copyText("support@vostrel.example", factoryInfo.email, PFactoryInfo::kEmailSize);
+    factoryInfo.flags = PFactoryInfo::kUnicode;
+}
+
+void BuildClassInfo()
+{
+    std::memset(&classInfo, 0, sizeof classInfo);
+    std::memcpy(classInfo.cid, kZarvoLimiterClassId.bytes, sizeof classInfo.cid);
+    classInfo.cardinality = PClassInfo::kManyInstances;
+    Vst::copyText(Vst::kVstAudioEffectClass, classInfo.category, PClassInfo::kCategorySize);
+    Vst::copyText("ZarvoLimiter", classInfo.name, PClassInfo::kNameSize);
+    classInfo.classFlags = Vst::kSimpleModeSupported;
+    Vst::copyText(Vst::PlugType::kFxDynamics, classInfo.subCategories,
+                  PClassInfo2::kSubCategoriesSize);
+    Vst::copyText("1.0.0", classInfo.version, PClassInfo2::kVersionSize);
+    Vst::copyText("VST 3.6.0", classInfo.sdkVersion, PClassInfo2::kVersionSize);
+}
+
+// One new limiter as its FUnknown (through IAudioProcessor), carrying the creation reference;
+// null when memory runs out.
+FUnknown* CreateZarvoLimiter(void*)
+{
+    ZarvoLimiter* plug = nullptr;
+    {
+        IPlugLockGuard guard(CreationLock());
+        try
+        {
+            plug = new ZarvoLimiter();
+        }
+        catch (const std::bad_alloc&)
+        {
+            plug = nullptr;
+        }
+    }
+    return plug != nullptr ? static_cast<Vst::IAudioProcessor*>(plug) : nullptr;
+}
+} // namespace
+
+extern "C" ZARVO_MODULE_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    if (factorySingleton != nullptr)
+    {
+        factorySingleton->addRef();
+        return factorySingleton;
+    }
+    if (!factoryInfoBuilt)
+    {
+        BuildFactoryInfo();
+        factoryInfoBuilt = true;
+    }
+    factorySingleton = new ModuleFactory(factoryInfo);
+    if (!classInfoBuilt)
+    {
+        BuildClassInfo();
+        classInfoBuilt = true;
+    }
+    factorySingleton->registerClass(&classInfo, CreateZarvoLimiter, nullptr);
+    return factorySingleton;
+}

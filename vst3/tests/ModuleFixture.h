@@ -1,0 +1,35 @@
+#pragma once
+#include "vst3host/Vst3Module.h"
+#include "vst3host/Vst3Plugin.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Loading the built module (ZARVO_MODULE_BUNDLE, relative to the test program's folder) and
+// driving its effect through the test host.
+
+// A path relative to the folder of the running test program.
+std::string BesideProgram(const std::string& relative);
+
+// The module, loaded through its bundle folder; null, with a failure recorded, when it can't be.
+std::shared_ptr<vst3host::Vst3Module> LoadModule();
+
+// A created and initialised effect, or null with a failure recorded. With maxBlock > 0 it is also
+// set up at 44100 Hz with that block size and sample size (buses activated, processing on).
+std::unique_ptr<vst3host::Vst3Plugin>
+MakeEffect(const std::shared_ptr<vst3host::Vst3Module>& module, Steinberg::int32 maxBlock = 0,
+           Steinberg::int32 sampleSize = 1);
+
+// A test signal: a quiet sine with a loud burst in the middle, so the limiter both rests and works.
+std::vector<double> TestSignal(std::size_t frames);
+
+// The five plug-in parameters by host ID.
+enum : Steinberg::Vst::ParamID
+{
+    kAttackId = 0,
+    kReleaseId = 1,
+    kThresholdId = 2,
+    kSoftnessId = 3,
+    kMakeupId = 4,
+};

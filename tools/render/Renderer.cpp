@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sndfile.h>
+#include <type_traits>
 #include <unistd.h>
 
 using namespace Steinberg;
@@ -24,31 +26,71 @@ constexpr double kProgressAfterSeconds = 5.0;
 
 using Instances = std::vector<std::unique_ptr<vst3host::Vst3Plugin>>;
 
-// Peaks and the smallest |out| / |in| ratio of one channel.
+// Peaks and the smallest |out| / |in| ratio of one channel, with the frame where that ratio
+// was first seen. Magnitudes are compared through their bit patterns as signed integers (for
+// values without sign bit the order is the same), so the loop vectorises without fast-math.
 struct LevelMeter
 {
     double peakIn = 0.0;
     double peakOut = 0.0;
     double smallestRatio = std::numeric_limits<double>::infinity();
+    std::int64_t smallestAt = -1;
 
-    template <class Sample> void Measure(const Sample* in, const Sample* out, std::int64_t count)
+    // `first` is the frame number of in[0].
+    template <class Sample>
+    void Measure(const Sample* in, const Sample* out, std::int64_t count, std::int64_t first)
     {
-        Sample highIn = 0;
-        Sample highOut = 0;
-        Sample smallest = std::numeric_limits<Sample>::infinity();
-        const auto floor = static_cast<Sample>(RenderReport::kReductionFloor);
+        using Bits = std::conditional_t<sizeof(Sample) == 4, std::int32_t, std::int64_t>;
+        const Bits magnitude = std::numeric_limits<Bits>::max(); // all bits but the sign
+        const Bits floor = BitsOf<Bits>(static_cast<Sample>(RenderReport::kReductionFloor));
+        const Bits infinity = BitsOf<Bits>(std::numeric_limits<Sample>::infinity());
+        Bits highIn = 0;
+        Bits highOut = 0;
+        Bits smallest = infinity;
         for (std::int64_t i = 0; i < count; ++i)
         {
-            const Sample a = std::fabs(in[i]);
-            const Sample b = std::fabs(out[i]);
+            // Masks instead of a conditional and one division in every lane, so nothing branches
+            // (the compiler would branch around a division): below the floor the ratio is
+            // infinity / floor.
+            const Bits a = BitsOf<Bits>(in[i]) & magnitude;
+            const Bits b = BitsOf<Bits>(out[i]) & magnitude;
+            const Bits keep = -static_cast<Bits>(a >= floor);
+            const Sample ratio = ValueOf<Sample>((b & keep) | (infinity & ~keep)) /
+                                 ValueOf<Sample>(std::max(a, floor));
             highIn = std::max(highIn, a);
             highOut = std::max(highOut, b);
-            if (a >= floor)
-                smallest = std::min(smallest, b / a);
+            smallest = std::min(smallest, BitsOf<Bits>(ratio));
         }
-        peakIn = std::max(peakIn, static_cast<double>(highIn));
-        peakOut = std::max(peakOut, static_cast<double>(highOut));
-        smallestRatio = std::min(smallestRatio, static_cast<double>(smallest));
+        peakIn = std::max(peakIn, static_cast<double>(ValueOf<Sample>(highIn)));
+        peakOut = std::max(peakOut, static_cast<double>(ValueOf<Sample>(highOut)));
+        const auto ratio = static_cast<double>(ValueOf<Sample>(smallest));
+        if (ratio < smallestRatio)
+        {
+            smallestRatio = ratio;
+            const Sample low = ValueOf<Sample>(floor);
+            for (std::int64_t i = 0; i < count; ++i)
+            {
+                const Sample a = std::fabs(in[i]);
+                if (a >= low && std::fabs(out[i]) / a == ValueOf<Sample>(smallest))
+                {
+                    smallestAt = first + i;
+                    break;
+                }
+            }
+        }
+    }
+
+    template <class Bits, class Sample> static Bits BitsOf(Sample value)
+    {
+        Bits bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return bits;
+    }
+    template <class Sample, class Bits> static Sample ValueOf(Bits bits)
+    {
+        Sample value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
     }
 };
 
@@ -213,7 +255,7 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
                     return false;
                 }
             }
-            meters[index].Measure(in[index].data(), out[index].data(), got);
+            meters[index].Measure(in[index].data(), out[index].data(), got, done);
         }
         for (int c = 0; c < channels && channels > 1; ++c)
         {
@@ -237,14 +279,24 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
             progress->Show(done);
     }
     report.frames = done;
-    double smallestRatio = std::numeric_limits<double>::infinity();
+    LevelMeter overall;
     for (const LevelMeter& meter : meters)
     {
-        report.peakIn = std::max(report.peakIn, meter.peakIn);
-        report.peakOut = std::max(report.peakOut, meter.peakOut);
-        smallestRatio = std::min(smallestRatio, meter.smallestRatio);
+        overall.peakIn = std::max(overall.peakIn, meter.peakIn);
+        overall.peakOut = std::max(overall.peakOut, meter.peakOut);
+        if (meter.smallestRatio < overall.smallestRatio)
+        {
+            overall.smallestRatio = meter.smallestRatio;
+            overall.smallestAt = meter.smallestAt;
+        }
     }
-    report.largestReductionDb = smallestRatio < 1.0 ? -20.0 * std::log10(smallestRatio) : 0.0;
+    report.peakIn = overall.peakIn;
+    report.peakOut = overall.peakOut;
+    if (overall.smallestRatio < 1.0)
+    {
+        report.largestReductionDb = -20.0 * std::log10(overall.smallestRatio);
+        report.largestReductionAt = overall.smallestAt;
+    }
     return true;
 }
 } // namespace
@@ -316,6 +368,8 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
         return false;
     }
     sf_command(sink, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // No PEAK chunk: it would cost another pass over every sample, and the report has the peaks.
+    sf_command(sink, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const bool rendered =
         wide ? RenderFrames<double>(*source, sink, instances, settings, report, error)
              : RenderFrames<float>(*source, sink, instances, settings, report, error);

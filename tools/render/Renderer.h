@@ -31,7 +31,8 @@ struct RenderReport
     double peakIn = 0.0;
     double peakOut = 0.0;
     double largestReductionDb = 0.0;
-    double seconds = 0.0; // wall time of the render, module loading included
+    std::int64_t largestReductionAt = -1; // its first frame, -1 when there is none
+    double seconds = 0.0;                 // wall time of the render, module loading included
 };
 
 // Renders the input (or the demo signal) through one instance of the module's effect per

@@ -36,8 +36,9 @@ const char* const kUsage =
     "\n"
     "The report gives the peak input and output levels in dBFS and the largest gain reduction:\n"
     "the largest per-sample drop of |output| below |input|, 20*log10(|in|/|out|) dB, over the\n"
-    "samples whose input is above -60 dBFS (makeup gain counts against it; 0 when the output\n"
-    "never falls below the input).\n";
+    "samples whose input is above -60 dBFS, and the time where it is first seen (makeup gain\n"
+    "counts against it, and a gain that starts low and fades in shows as reduction at the start;\n"
+    "0 when the output never falls below the input).\n";
 
 // Where the default module sits: ZarvoLimiter.vst3 in this program's folder.
 std::string DefaultModule()
@@ -183,6 +184,10 @@ int main(int argc, char** argv)
                 report.sampleRate, settings.block, report.seconds);
     std::printf("peak in:  %s dBFS\n", Decibels(report.peakIn).c_str());
     std::printf("peak out: %s dBFS\n", Decibels(report.peakOut).c_str());
-    std::printf("largest gain reduction: %.2f dB\n", report.largestReductionDb);
+    std::printf("largest gain reduction: %.2f dB", report.largestReductionDb);
+    if (report.largestReductionAt >= 0)
+        std::printf(" at %.3f s",
+                    static_cast<double>(report.largestReductionAt) / report.sampleRate);
+    std::printf("\n");
     return 0;
 }

@@ -218,7 +218,8 @@ TEST_F(RenderTest, PresetsAndSettingsShapeEveryChannel)
             ASSERT_NEAR(out[i], in[i] * DbToLinear(c.gainDb), c.tolerance) << i;
         const double expectedReduction = c.gainDb < 0.0 ? -c.gainDb : 0.0;
         char line[64];
-        std::snprintf(line, sizeof(line), "largest gain reduction: %.2f dB\n", expectedReduction);
+        std::snprintf(line, sizeof(line), "largest gain reduction: %.2f dB%s", expectedReduction,
+                      expectedReduction > 0.0 ? " at " : "\n");
         EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("peak in:  -6.02 dBFS"), std::string::npos) << run.out; // 0.5
     }

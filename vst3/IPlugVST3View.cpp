@@ -35,10 +35,11 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type)
 
 tresult PLUGIN_API IPlugVST3View::attached(void*, FIDString)
 {
-    // The editor window opens with the editor's window operations, which the editor seam does
-    // not offer yet; until then the plug-in has no editor and the view opens nothing.
     if (plug.Editor() == nullptr)
         return kResultFalse;
+    // With the platform type "HWND" the editor window opens here as a child of the parent, once
+    // the editor seam (IEditor) offers its window operations; the parent is not kept as the
+    // view's system window.
     plug.EditorOpened();
     return kResultOk;
 }
@@ -46,15 +47,14 @@ tresult PLUGIN_API IPlugVST3View::attached(void*, FIDString)
 tresult PLUGIN_API IPlugVST3View::removed()
 {
     if (plug.Editor() != nullptr)
-        plug.EditorClosed();
+        plug.EditorClosed(); // then the editor window closes (editor seam, as for attached)
     systemWindow = nullptr;
     return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
+tresult PLUGIN_API IPlugVST3View::getSize(ViewRect*)
 {
-    if (plug.Editor() == nullptr || size == nullptr)
-        return kResultFalse;
-    *size = ViewRect{0, 0, rect.getWidth(), rect.getHeight()};
-    return kResultOk;
+    // Without an editor there is no size; the editor's width and height come with the editor
+    // seam's window operations, so until then no size is given either way.
+    return kResultFalse;
 }

@@ -7,7 +7,8 @@ class IPlugVST3;
 // forwards the host's window requests to the editor the plug-in base owns: attached with the
 // platform type "HWND" opens the editor window inside the host's window, removed closes it. Every
 // request that needs the editor fails (kResultFalse) while the plug-in has none, except removed
-// and onSize.
+// and onSize. The editor seam (IEditor) does not offer the window operations yet (open, close,
+// width and height): until it does, attached opens no window and getSize gives kResultFalse.
 //
 // Lifetime: the view holds one reference to its plug-in for its whole life, so the plug-in
 // outlives every view; it sits in the plug-in's open-view list from construction to destruction.
@@ -25,7 +26,7 @@ public:
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     // EditorClosed, then the editor window closes; kResultOk in every case.
     Steinberg::tresult PLUGIN_API removed() override;
-    // 0, 0, editor width, editor height.
+    // 0, 0, editor width, editor height (see above).
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // onSize keeps the new rectangle and succeeds, canResize gives kResultFalse: the host does
     // not resize the editor (SDK base).

@@ -185,15 +185,13 @@ bool Vst3Plugin::Setup(double sampleRate, int32 maxBlock, int32 sampleSize, std:
         return false;
     }
     setup = wanted;
+    // Every time: buses made since the last set-up (new arrangements) start inactive.
     ReadBuses();
-    if (!busesActive)
-    {
-        for (std::size_t i = 0; i < audioInputs.size(); ++i)
-            component->activateBus(Vst::kAudio, Vst::kInput, static_cast<int32>(i), true);
-        for (std::size_t i = 0; i < audioOutputs.size(); ++i)
-            component->activateBus(Vst::kAudio, Vst::kOutput, static_cast<int32>(i), true);
-        busesActive = true;
-    }
+    for (std::size_t i = 0; i < audioInputs.size(); ++i)
+        component->activateBus(Vst::kAudio, Vst::kInput, static_cast<int32>(i), true);
+    for (std::size_t i = 0; i < audioOutputs.size(); ++i)
+        component->activateBus(Vst::kAudio, Vst::kOutput, static_cast<int32>(i), true);
+    busesActive = true;
     const tresult activation = component->setActive(true);
     if (activation != kResultOk)
     {

@@ -1,8 +1,11 @@
 // A throw-away VST3 module for the host's tests: a mono gain effect with a "Gain" parameter in dB,
 // a program-change parameter over two presets, and its gain as state. Built from the support
-// classes, exported like a real module. TrivialEffectLiveCount and TrivialEffectEntered let the
-// tests see that every instance was destroyed and that the module entry function ran.
+// classes, exported like a real module. It also offers the same effect split in two classes,
+// "TrivialSplit" (the component) and "TrivialSplitController", for hosts that create and connect
+// a separate controller. TrivialEffectLiveCount and TrivialEffectEntered let the tests see that
+// every object was destroyed and that the module entry function ran.
 #include "vst3/api/CPluginFactory.h"
+#include "vst3/api/EditController.h"
 #include "vst3/api/IUnitInfo.h"
 #include "vst3/api/RangeParameter.h"
 #include "vst3/api/SingleComponentEffect.h"
@@ -43,6 +46,21 @@ std::atomic<int> liveCount{0};
 std::atomic<bool> entered{false};
 
 constexpr Uid kClassId = makeUid(0x5A7B0C11, 0x2E4D4F61, 0x9A3B7C5D, 0x1E2F3A4B);
+constexpr Uid kSplitClassId = makeUid(0x5A7B0C12, 0x2E4D4F61, 0x9A3B7C5D, 0x1E2F3A4B);
+constexpr Uid kControllerClassId = makeUid(0x5A7B0C13, 0x2E4D4F61, 0x9A3B7C5D, 0x1E2F3A4B);
+
+double NormalizedGain(double gainDb)
+{
+    return (std::clamp(gainDb, kMinDb, kMaxDb) - kMinDb) / (kMaxDb - kMinDb);
+}
+
+// The gain state: one little-endian double (x86 order on both targets).
+bool ReadGain(IBStream* state, double& gainDb)
+{
+    int32 read = 0;
+    return state != nullptr && state->read(&gainDb, sizeof(gainDb), &read) == kResultOk &&
+           read == sizeof(gainDb);
+}
 
 class TrivialEffect : public SingleComponentEffect, public IUnitInfo
 {
@@ -97,7 +115,6 @@ public:
         return kResultOk;
     }
 
-    // The state is the gain in dB as one little-endian double (x86 order on both targets).
     tresult PLUGIN_API getState(IBStream* state) override
     {
         if (state == nullptr)
@@ -115,10 +132,9 @@ public:
         if (state == nullptr)
             return kInvalidArgument;
         double gainDb = 0.0;
-        int32 read = 0;
-        if (state->read(&gainDb, sizeof(gainDb), &read) != kResultOk || read != sizeof(gainDb))
+        if (!ReadGain(state, gainDb))
             return kResultFalse;
-        SetNormalized(kGainId, (std::clamp(gainDb, kMinDb, kMaxDb) - kMinDb) / (kMaxDb - kMinDb));
+        SetNormalized(kGainId, NormalizedGain(gainDb));
         return kResultOk;
     }
 
@@ -198,7 +214,7 @@ private:
     {
         if (index < 0 || index >= kPresetCount)
             return;
-        SetNormalized(kGainId, (kPresets[index].gainDb - kMinDb) / (kMaxDb - kMinDb));
+        SetNormalized(kGainId, NormalizedGain(kPresets[index].gainDb));
         SetNormalized(kPresetId, static_cast<double>(index) / (kPresetCount - 1));
     }
 
@@ -210,9 +226,79 @@ private:
     }
 };
 
-FUnknown* CreateTrivialEffect(void*)
+// The component half of the split effect: the same processing and state, but no controller
+// interfaces; it names the controller class instead.
+class TrivialSplit : public TrivialEffect
 {
-    return static_cast<IAudioProcessor*>(new TrivialEffect());
+public:
+    tresult PLUGIN_API getControllerClassId(TUID classId) override
+    {
+        std::memcpy(classId, kControllerClassId.bytes, sizeof(TUID));
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID _iid, void** obj) override
+    {
+        if (_iid != nullptr &&
+            (iidEqual(_iid, IEditController::iid) || iidEqual(_iid, IEditController2::iid) ||
+             iidEqual(_iid, IUnitInfo::iid)))
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        return TrivialEffect::queryInterface(_iid, obj);
+    }
+};
+
+// The controller half: the "Gain" parameter, in line with the component through its state.
+class TrivialSplitController : public EditController
+{
+public:
+    TrivialSplitController() { ++liveCount; }
+
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        const tresult result = EditController::initialize(context);
+        if (result == kResultOk)
+            parameters.addParameter(
+                new RangeParameter(u"Gain", kGainId, u"dB", kMinDb, kMaxDb, 0.0));
+        return result;
+    }
+
+    tresult PLUGIN_API setComponentState(IBStream* state) override
+    {
+        double gainDb = 0.0;
+        if (!ReadGain(state, gainDb))
+            return kResultFalse;
+        return setParamNormalized(kGainId, NormalizedGain(gainDb));
+    }
+
+protected:
+    ~TrivialSplitController() override { --liveCount; }
+};
+
+template <class Effect> FUnknown* CreateEffect(void*)
+{
+    return static_cast<IAudioProcessor*>(new Effect());
+}
+
+FUnknown* CreateController(void*)
+{
+    return static_cast<IEditController*>(new TrivialSplitController());
+}
+
+void RegisterClass(CPluginFactory& factory, const Uid& id, const char8* category, const char8* name,
+                   CPluginFactory::CreateFunction create)
+{
+    PClassInfo2 info{};
+    std::memcpy(info.cid, id.bytes, sizeof(info.cid));
+    info.cardinality = PClassInfo::kManyInstances;
+    copyText(category, info.category, PClassInfo::kCategorySize);
+    copyText(name, info.name, PClassInfo::kNameSize);
+    copyText(PlugType::kFx, info.subCategories, PClassInfo2::kSubCategoriesSize);
+    copyText("1.0.0", info.version, PClassInfo2::kVersionSize);
+    copyText("VST 3.6.0", info.sdkVersion, PClassInfo2::kVersionSize);
+    factory.registerClass(&info, create);
 }
 } // namespace
 
@@ -223,15 +309,12 @@ TRIVIAL_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
     factoryInfo.flags = PFactoryInfo::kUnicode;
     // A new factory per call: each caller owns its one reference.
     auto* factory = new CPluginFactory(factoryInfo);
-    PClassInfo2 info{};
-    std::memcpy(info.cid, kClassId.bytes, sizeof(info.cid));
-    info.cardinality = PClassInfo::kManyInstances;
-    copyText(kVstAudioEffectClass, info.category, PClassInfo::kCategorySize);
-    copyText("TrivialEffect", info.name, PClassInfo::kNameSize);
-    copyText(PlugType::kFx, info.subCategories, PClassInfo2::kSubCategoriesSize);
-    copyText("1.0.0", info.version, PClassInfo2::kVersionSize);
-    copyText("VST 3.6.0", info.sdkVersion, PClassInfo2::kVersionSize);
-    factory->registerClass(&info, CreateTrivialEffect);
+    RegisterClass(*factory, kClassId, kVstAudioEffectClass, "TrivialEffect",
+                  CreateEffect<TrivialEffect>);
+    RegisterClass(*factory, kSplitClassId, kVstAudioEffectClass, "TrivialSplit",
+                  CreateEffect<TrivialSplit>);
+    RegisterClass(*factory, kControllerClassId, kVstComponentControllerClass,
+                  "TrivialSplitController", CreateController);
     return factory;
 }
 

@@ -6,6 +6,7 @@
 #include "vst3host/Vst3Plugin.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -119,7 +120,9 @@ TEST(Vst3Module, LoadsTheBundleOrTheLibraryAndListsItsClass)
         ASSERT_TRUE(module->HasFactoryInfo());
         EXPECT_EQ(FixedText(module->FactoryInfo().vendor, 64), "Zarvo Tests");
         EXPECT_EQ(module->FactoryInfo().flags, PFactoryInfo::kUnicode);
-        ASSERT_EQ(module->Classes().size(), 1u);
+        ASSERT_EQ(module->Classes().size(), 3u);
+        EXPECT_EQ(module->Classes()[1].Name(), "TrivialSplit");
+        EXPECT_EQ(module->Classes()[2].Category(), "Component Controller Class");
         const Vst3ClassInfo& info = module->Classes()[0];
         EXPECT_EQ(info.Name(), "TrivialEffect");
         EXPECT_EQ(info.Category(), "Audio Module Class");
@@ -294,6 +297,40 @@ TEST(Vst3Plugin, ReleasesEverythingAndTheModuleUnloads)
     EXPECT_EQ(host->release(), 1u);
     EXPECT_EQ(handler->addRef(), 2u);
     EXPECT_EQ(handler->release(), 1u);
+}
+
+TEST(Vst3Plugin, SeparateControllerIsMadeInformedAndReleased)
+{
+    std::shared_ptr<Vst3Module> module = LoadTrivial();
+    ASSERT_TRUE(module);
+    const auto liveCount = ModuleFunction<int (*)()>(*module, "TrivialEffectLiveCount");
+    ASSERT_NE(liveCount, nullptr);
+    std::string error;
+    std::unique_ptr<Vst3Plugin> plugin = module->CreatePlugin(1, error); // TrivialSplit
+    ASSERT_TRUE(plugin) << error;
+    ASSERT_TRUE(plugin->Initialize(error)) << error;
+    EXPECT_FALSE(plugin->SingleComponent());
+    ASSERT_NE(plugin->Controller(), nullptr);
+    EXPECT_EQ(liveCount(), 2);
+    ASSERT_EQ(plugin->Parameters().size(), 1u);
+    EXPECT_EQ(plugin->UnitInfo(), nullptr);
+
+    // A component state also reaches the controller.
+    double gainDb = -6.0;
+    std::vector<std::uint8_t> state(sizeof(gainDb));
+    std::memcpy(state.data(), &gainDb, sizeof(gainDb));
+    ASSERT_EQ(plugin->SetState(Vst3StateSide::kComponent, state), kResultOk);
+    EXPECT_NEAR(plugin->NormalizedToPlain(0, plugin->GetParamNormalized(0)), -6.0, 1e-12);
+    ASSERT_TRUE(plugin->Setup(48000.0, 4, Vst::kSample32, error)) << error;
+    std::vector<float> in(4, 1.0f), out(4);
+    const float* inputs[] = {in.data()};
+    float* outputs[] = {out.data()};
+    ASSERT_EQ(plugin->Process32(inputs, outputs, 4), kResultOk);
+    EXPECT_NEAR(out[3], std::pow(10.0, -6.0 / 20.0), 1e-6);
+
+    // Disconnected and terminated, the two halves hold no references to each other.
+    plugin.reset();
+    EXPECT_EQ(liveCount(), 0);
 }
 
 TEST(Vst3Plugin, InstancesAreDestroyedBeforeTheModuleGoes)

@@ -60,8 +60,9 @@ std::string Decibels(double linear)
 {
     if (!(linear > 0.0))
         return "-inf";
+    const double db = 20.0 * std::log10(linear);
     char text[32];
-    std::snprintf(text, sizeof(text), "%.2f", 20.0 * std::log10(linear));
+    std::snprintf(text, sizeof(text), "%.2f", std::fabs(db) < 0.005 ? 0.0 : db); // never "-0.00"
     return text;
 }
 

@@ -1,5 +1,9 @@
 #include "ApplyGainFilter.h"
 
+#include "ElementwiseLoops.h"
+
+#include <type_traits>
+
 namespace Zarvo
 {
 template <typename SampleType>
@@ -18,8 +22,11 @@ template <typename SampleType> void ApplyGainFilter<SampleType>::compute(std::in
         const SampleType* gain = this->input_data[static_cast<std::size_t>(2 * c)];
         const SampleType* signal = this->input_data[static_cast<std::size_t>(2 * c + 1)];
         SampleType* out = this->output_data[static_cast<std::size_t>(c)];
-        for (std::int64_t i = 0; i < frame_count; ++i)
-            out[i] = gain[i] * signal[i];
+        if constexpr (std::is_same<SampleType, double>::value)
+            detail::multiply(gain, signal, out, frame_count);
+        else
+            for (std::int64_t i = 0; i < frame_count; ++i)
+                out[i] = gain[i] * signal[i];
     }
 }
 

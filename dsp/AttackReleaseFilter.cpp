@@ -17,6 +17,16 @@ bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, Sam
     const SampleType attack_weight = 1 - attack;
     const SampleType release_weight = 1 - release;
     SampleType previous = out[-1];
+    if (attack == release)
+    {
+        // Both directions give the same expression: no comparison needed.
+        for (std::int64_t i = 0; i < frame_count; ++i)
+        {
+            previous = attack_weight * in[i] + attack * previous;
+            out[i] = previous;
+        }
+        return previous - previous == 0;
+    }
     for (std::int64_t i = 0; i < frame_count; ++i)
     {
         const SampleType x = in[i];

@@ -9,13 +9,13 @@ namespace Zarvo
 namespace
 {
 // The throws of pull live out of line, so the per-block path stays small.
-[[noreturn]] void throw_zero_output_rate()
+[[noreturn]] __attribute__((noinline)) void throw_zero_output_rate()
 {
     throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed "
                              "size for filters processing");
 }
 
-[[noreturn]] void throw_not_connected(std::size_t port)
+[[noreturn]] __attribute__((noinline)) void throw_not_connected(std::size_t port)
 {
     throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(port) +
                              " is not connected");

@@ -105,6 +105,7 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
     }
     return i;
 }
+
 #endif
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "PowerFilter.h"
 
+#include "ElementwiseLoops.h"
+
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Zarvo
 {
@@ -35,8 +38,11 @@ template <typename SampleType> void PowerFilter<SampleType>::compute(std::int64_
         {
             // The memory term has weight 0: skipping it gives the same bits for a finite
             // history and keeps an infinite or NaN one out.
-            for (std::int64_t i = 0; i < frame_count; ++i)
-                out[i] = in[i] * in[i];
+            if constexpr (std::is_same<SampleType, double>::value)
+                detail::square(in, out, frame_count);
+            else
+                for (std::int64_t i = 0; i < frame_count; ++i)
+                    out[i] = in[i] * in[i];
             continue;
         }
         SampleType previous = out[-1];

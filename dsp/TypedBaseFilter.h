@@ -123,12 +123,12 @@ inline void prepare_block(boost::shared_array<SampleType>& storage, SampleType*&
                           std::int64_t frame_count)
 {
     if (capacity < frame_count || !storage)
-    {
         grow_block(storage, data, capacity, last_frames, history, frame_count);
-        return;
-    }
-    for (std::int64_t i = 0; i < history; ++i)
-        data[i - history] = data[last_frames - history + i];
+    else if (history == 1) // the common case, without a loop
+        data[-1] = data[last_frames - 1];
+    else
+        for (std::int64_t i = 0; i < history; ++i)
+            data[i - history] = data[last_frames - history + i];
 }
 
 template <typename To, typename From> void convert_block(To* out, const From* in, std::int64_t n)

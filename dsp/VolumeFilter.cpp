@@ -1,6 +1,9 @@
 #include "VolumeFilter.h"
 
+#include "ElementwiseLoops.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace Zarvo
 {
@@ -24,8 +27,11 @@ template <typename SampleType> void VolumeFilter<SampleType>::compute(std::int64
     {
         const SampleType* in = this->input_data[static_cast<std::size_t>(c)];
         SampleType* out = this->output_data[static_cast<std::size_t>(c)];
-        for (std::int64_t i = 0; i < frame_count; ++i)
-            out[i] = in[i] * volume;
+        if constexpr (std::is_same<SampleType, double>::value)
+            detail::scale(in, volume, out, frame_count);
+        else
+            for (std::int64_t i = 0; i < frame_count; ++i)
+                out[i] = in[i] * volume;
     }
 }
 

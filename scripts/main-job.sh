@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
-# The project's main job: renders a test signal through the limiter's filter graph.
+# The project's main job: renders a generated demo signal through the built plug-in module
+# with the offline renderer and prints its report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec dist/zarvo-demo
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+echo "demo, default settings:"
+dist/zarvo-render --no-progress --demo "$out/demo.wav"
+echo "demo, \"Brick wall limiter\" with Threshold -12 dB:"
+dist/zarvo-render --no-progress --preset "Brick wall limiter" --set Threshold=-12 --demo "$out/demo-brick.wav"

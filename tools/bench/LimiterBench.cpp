@@ -151,6 +151,7 @@ void BM_GainTableRebuild(benchmark::State& state)
 }
 
 BENCHMARK(BM_Fused)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+// One frame shows the chain's fixed cost per block.
 BENCHMARK(BM_Chain)->Arg(1)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_GainTableRebuild)->Unit(benchmark::kMillisecond);
 

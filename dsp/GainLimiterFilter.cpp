@@ -81,7 +81,7 @@ double fast_power_of_ten(double e)
     return p;
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 // The lookup two samples at a time, without branches: the index is clamped to -1 to 131071
 // (minpd yields its second operand for NaN) before truncation, and the 17-bit mask turns -1
 // into the last index. Gives the same entries as the scalar loop. Returns the frames done.
@@ -105,7 +105,6 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
     }
     return i;
 }
-
 #endif
 } // namespace
 
@@ -168,7 +167,7 @@ template <typename SampleType> void GainLimiterFilter<SampleType>::compute(std::
         const SampleType* in = this->input_data[static_cast<std::size_t>(c)];
         SampleType* out = this->output_data[static_cast<std::size_t>(c)];
         std::int64_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
         if constexpr (std::is_same<SampleType, double>::value)
             i = lookup_pairs(in, out, frame_count, scale, table);
 #endif

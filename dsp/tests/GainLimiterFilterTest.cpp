@@ -46,8 +46,10 @@ TEST(GainLimiterFilter, InputReadsEntryOfPowerOverThreshold)
         SCOPED_TRACE(testing::Message() << c.power << " over " << c.threshold);
         GainLimiterFilter<double> limiter(1);
         limiter.set_threshold_factor(c.threshold);
-        const double gain = run_filter(limiter, {c.power}).front();
-        EXPECT_EQ(gain, limiter.gain_table()[static_cast<std::size_t>(c.entry)]);
+        // Three samples: a pair goes through the vector loop, the last one through the scalar.
+        const double gain = limiter.gain_table()[static_cast<std::size_t>(c.entry)];
+        EXPECT_EQ(run_filter(limiter, {c.power, c.power, c.power}),
+                  (std::vector<double>{gain, gain, gain}));
     }
 }
 

@@ -171,7 +171,8 @@ bool chain_equals_fused(std::int64_t n)
     return by_chain == by_fused;
 }
 
-// Forwards to the console and keeps each run's time per iteration (one block) for the ratios.
+// Forwards to the console and keeps each benchmark's time per iteration (one block) for the
+// ratios: the median when repetitions give one, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -179,13 +180,26 @@ public:
     {
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration)
-                seconds_per_iteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                singles[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, double> seconds_per_iteration;
+    // 0 when the benchmark did not run.
+    double time(const std::string& name) const
+    {
+        if (const auto median = medians.find(name); median != medians.end())
+            return median->second;
+        const auto single = singles.find(name);
+        return single != singles.end() ? single->second : 0.0;
+    }
+
+private:
+    std::map<std::string, double> medians, singles;
 };
 } // namespace
 
@@ -211,12 +225,10 @@ int main(int argc, char** argv)
     for (std::int64_t n : kBlockSizes)
     {
         const std::string size = std::to_string(n);
-        const auto chain = reporter.seconds_per_iteration.find("BM_Chain/" + size);
-        const auto fused = reporter.seconds_per_iteration.find("BM_Fused/" + size);
-        if (chain != reporter.seconds_per_iteration.end() &&
-            fused != reporter.seconds_per_iteration.end())
-            std::printf("  %5lld frames: %.2f\n", static_cast<long long>(n),
-                        chain->second / fused->second);
+        const double chain = reporter.time("BM_Chain/" + size);
+        const double fused = reporter.time("BM_Fused/" + size);
+        if (chain > 0 && fused > 0)
+            std::printf("  %5lld frames: %.2f\n", static_cast<long long>(n), chain / fused);
     }
     return 0;
 }

@@ -19,7 +19,7 @@ template <typename SampleType> PowerFilter<SampleType>::~PowerFilter() = default
 
 template <typename SampleType> void PowerFilter<SampleType>::set_memory_factor(double m)
 {
-    if (m < 0 || m >= 1)
+    if (m < 0 || !(m < 1)) // NaN is not below 1 either
         throw std::out_of_range(
             "Memory factor must be a positive value less than 1 (so that it doesn't diverge)");
     memory_factor_ = m;

@@ -19,7 +19,8 @@ public:
     explicit PowerFilter(std::int32_t channels);
     ~PowerFilter() override;
 
-    // [between blocks] Throws std::out_of_range unless 0 ≤ m < 1, keeping the old factor.
+    // [between blocks] Throws std::out_of_range unless 0 ≤ m < 1 (so also for NaN), keeping the
+    // old factor.
     void set_memory_factor(double m);
     double memory_factor() const { return memory_factor_; }
 

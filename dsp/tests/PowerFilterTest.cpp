@@ -42,7 +42,7 @@ TEST(PowerFilter, MemoryFactorRange)
         power.set_memory_factor(accepted);
         EXPECT_EQ(power.memory_factor(), accepted);
     }
-    for (double refused : {1.0, -0.1, 1.5})
+    for (double refused : {1.0, -0.1, 1.5, std::numeric_limits<double>::quiet_NaN()})
     {
         SCOPED_TRACE(refused);
         try

@@ -1,10 +1,12 @@
 #include "framework/IPlugParameter.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -27,6 +29,47 @@ int TruncateToInt(double v)
     if (v <= static_cast<double>(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return static_cast<int>(v);
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Length of the leading decimal number of text: white space, an optional sign, digits with at
+// most one decimal point (at least one digit), and an exponent when digits follow its 'e'.
+// 0 when the text has none. The words and hexadecimal forms the standard conversion also reads
+// ("nan", "inf", "0x1p3") are no decimal numbers: typed "nan" must not reach the host.
+std::size_t DecimalNumberLength(const char* text)
+{
+    std::size_t i = 0;
+    while (std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (text[i] == '+' || text[i] == '-')
+        ++i;
+    std::size_t digits = 0;
+    for (; IsDigit(text[i]); ++i)
+        ++digits;
+    if (text[i] == '.')
+    {
+        for (++i; IsDigit(text[i]); ++i)
+            ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (text[i] == 'e' || text[i] == 'E')
+    {
+        std::size_t e = i + 1;
+        if (text[e] == '+' || text[e] == '-')
+            ++e;
+        if (IsDigit(text[e]))
+        {
+            while (IsDigit(text[e]))
+                ++e;
+            i = e;
+        }
+    }
+    return i;
 }
 } // namespace
 
@@ -171,7 +214,9 @@ double IPlugParameter::ParseValue(const char* text) const
         }
         return 0.0;
     }
-    const double parsed = std::strtod(text, nullptr);
+    const std::size_t length = DecimalNumberLength(text);
+    const double parsed =
+        length > 0 ? std::strtod(std::string(text, length).c_str(), nullptr) : 0.0;
     return invertedDisplay ? -parsed : parsed;
 }
 

@@ -156,8 +156,12 @@ TEST(Parameter, ParseValue)
         const char* text;
         double value;
     };
+    // Only decimal numbers are read: words and hexadecimal forms give 0, so a typed "nan" never
+    // reaches the host; an exponent without digits is left unread.
     const Case numbers[] = {
-        {"12.5 dB", 12.5}, {"  -3e1x", -30.0}, {"+.5", 0.5}, {"dB 4", 0.0}, {"", 0.0},
+        {"12.5 dB", 12.5}, {"  -3e1x", -30.0}, {"+.5", 0.5},  {"dB 4", 0.0},
+        {"", 0.0},         {"nan", 0.0},       {"-inf", 0.0}, {"infinity", 0.0},
+        {"0x1p3", 0.0},    {".", 0.0},         {"2e", 2.0},
     };
     for (const Case& c : numbers)
     {

@@ -62,9 +62,8 @@ public:
     // c is a copy of input c, and outputs without an input are zeros.
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
-    // --- Notifications with an empty default
-    // ------------------------------------------------------ [UI thread] The editor window opened,
-    // or is about to close.
+    // --- Notifications with an empty default -----------------------------------------------------
+    // [UI thread] The editor window opened, or is about to close.
     virtual void EditorOpened() {}
     virtual void EditorClosed() {}
     // [main thread] Default: takes and releases the lock.
@@ -81,11 +80,10 @@ public:
     // [UI thread] Asks the host to show its menu for a parameter at (x, y) in editor pixels.
     virtual void ShowHostParamMenu(int paramIdx, int x, int y);
 
-    // --- Editor and host services
-    // ------------------------------------------------------------------- [UI thread] A control
-    // sets parameter paramIdx to normalised x: under the lock, the value is set, the host is told x
-    // itself (not the rounded value) and ParameterChanged runs. An index outside the parameters is
-    // ignored.
+    // --- Editor and host services ----------------------------------------------------------------
+    // [UI thread] A control sets parameter paramIdx to normalised x: under the lock, the value is
+    // set, the host is told x itself (not the rounded value) and ParameterChanged runs. An index
+    // outside the parameters is ignored.
     virtual void SetParamFromEditor(int paramIdx, double x);
     // [UI thread] Host services the binding supplies: an edit gesture starts, a value is sent to
     // the host's automation, the gesture ends.
@@ -127,9 +125,8 @@ public:
     bool AcceptsMidi() const { return acceptsMidi; }
     IPlugLock& PluginLock() { return lock; }
 
-    // --- Parameters, state and presets
-    // ------------------------------------------------------------- The record for paramIdx, or
-    // nullptr outside 0 .. ParamCount() − 1.
+    // --- Parameters, state and presets -----------------------------------------------------------
+    // The record for paramIdx, or nullptr outside 0 .. ParamCount() − 1.
     IPlugParameter* Param(int paramIdx);
     const IPlugParameter* Param(int paramIdx) const;
     int ParamCount() const { return static_cast<int>(params.size()); }
@@ -162,9 +159,8 @@ public:
     // The preset's name, or nullptr outside the slots.
     const char* PresetName(int presetIdx) const;
 
-    // --- Editor and processing state
-    // ------------------------------------------------------------------ The attached editor, owned
-    // by the base; nullptr before AttachEditor.
+    // --- Editor and processing state -------------------------------------------------------------
+    // The attached editor, owned by the base; nullptr before AttachEditor.
     IEditor* Editor() { return editor.get(); }
     double SampleRate() const { return sampleRate; }
     void SetSampleRate(double rate) { sampleRate = rate; }
@@ -177,8 +173,7 @@ public:
     void CreateBypassDelayLine();
     IBypassDelayLine* BypassDelayLine() { return bypassDelayLine.get(); }
 
-    // --- Channels
-    // ------------------------------------------------------------------------------------
+    // --- Channels --------------------------------------------------------------------------------
     int InputChannelCount() const { return static_cast<int>(inputSlots.size()); }
     int OutputChannelCount() const { return static_cast<int>(outputSlots.size()); }
     const std::vector<IChannelPairing>& ChannelPairings() const { return channelPairings; }

@@ -11,6 +11,7 @@
 #include "framework/IPresetSlot.h"
 #include "framework/IStateChunk.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -166,8 +167,10 @@ public:
     void SetSampleRate(double rate) { sampleRate = rate; }
     int MaxBlockSize() const { return maxBlockSize; }
     int LatencySamples() const { return latency; }
-    bool Bypassed() const { return bypassed; }
-    void SetBypassed(bool flag) { bypassed = flag; }
+    // [any thread] The audio thread writes the flag under the lock while the host's main thread
+    // may read it without (getParamNormalized of the bypass switch): a relaxed atomic.
+    bool Bypassed() const { return bypassed.load(std::memory_order_relaxed); }
+    void SetBypassed(bool flag) { bypassed.store(flag, std::memory_order_relaxed); }
     // [binding constructor] Creates the bypass delay line for the channel counts, with the current
     // latency as its delay. The binding does this when there is at least one input channel.
     void CreateBypassDelayLine();
@@ -241,7 +244,7 @@ private:
     int hostVersion = 0;
     bool isInstrument = false;
     bool acceptsMidi = false;
-    bool bypassed = false;
+    std::atomic<bool> bypassed{false};
     double sampleRate = 44100.0;
     int maxBlockSize = 0;
     int latency = 0;

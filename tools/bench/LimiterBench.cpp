@@ -57,8 +57,9 @@ public:
     void EditorSizeChanged(int, int) override {}
     bool SendMidiMessage(const IMidiMessage&) override { return false; }
 
-    // One block, through the plug-in's own entry point.
-    void process(const double* in, double* out, std::int64_t n)
+    // One block, through the plug-in's own entry point. Not named `process`: that would hide
+    // the binding's VST3 process overloads (clang warns).
+    void process_block(const double* in, double* out, std::int64_t n)
     {
         double* inputs[] = {const_cast<double*>(in)};
         double* outputs[] = {out};
@@ -136,8 +137,8 @@ void BM_Chain(benchmark::State& state)
 {
     BenchLimiter limiter;
     IPlugLockGuard guard(limiter.PluginLock());
-    run_blocks(state,
-               [&](const double* in, double* out, std::int64_t n) { limiter.process(in, out, n); });
+    run_blocks(state, [&](const double* in, double* out, std::int64_t n)
+               { limiter.process_block(in, out, n); });
 }
 
 void BM_GainTableRebuild(benchmark::State& state)
@@ -165,7 +166,7 @@ bool chain_equals_fused(std::int64_t n)
     IPlugLockGuard guard(limiter.PluginLock());
     for (std::int64_t start = 0; start < kSignalFrames; start += n)
     {
-        limiter.process(input.data() + start, by_chain.data() + start, n);
+        limiter.process_block(input.data() + start, by_chain.data() + start, n);
         fused.process(input.data() + start, by_fused.data() + start, n);
     }
     return by_chain == by_fused;

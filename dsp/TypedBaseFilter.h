@@ -80,9 +80,15 @@ protected:
 private:
     // Per input port: whether the source has this filter's sample type (see stage_inputs).
     std::vector<char> input_same_type;
+    // Every source has this filter's sample type; valid while !connections_changed.
+    bool all_same_type = false;
 
     void reset_inputs();
     void reset_outputs();
+    // Growth, conversion and histories longer than one sample: out of the per-block path.
+    __attribute__((noinline)) void stage_inputs_slowly(std::int64_t frame_count);
+    __attribute__((noinline)) void stage_outputs_slowly(std::size_t first_port,
+                                                        std::int64_t frame_count);
     void convert_input(std::size_t port, std::int64_t frame_count);
 };
 
@@ -95,6 +101,7 @@ constexpr std::size_t kBlockAlignment = 64;
 // Replaces the array by one for `frame_count` samples with `history` samples in front, the
 // history continuing the stream of the previous block (`last_frames` long) or zero.
 template <typename SampleType>
+__attribute__((noinline)) // rare: kept out of the per-block path
 void grow_block(boost::shared_array<SampleType>& storage, SampleType*& data, std::int64_t& capacity,
                 std::int64_t last_frames, std::int32_t history, std::int64_t frame_count)
 {
@@ -115,6 +122,19 @@ void grow_block(boost::shared_array<SampleType>& storage, SampleType*& data, std
     capacity = frame_count;
 }
 
+// Moves the last `history` samples of the previous block (`last_frames` long) in front of the
+// block, in increasing order: when that block was shorter than the history, the range reaches
+// into the old history, which is then moved first.
+template <typename SampleType>
+inline void move_history(SampleType* data, std::int64_t last_frames, std::int32_t history)
+{
+    if (history == 1) // every filter with memory in this system: one copy, no loop
+        data[-1] = data[last_frames - 1];
+    else
+        for (std::int64_t i = 0; i < history; ++i)
+            data[i - history] = data[last_frames - history + i];
+}
+
 // Makes sure `data` points at a block of `frame_count` samples with `history` samples in front
 // that continue the stream of the previous block (`last_frames` long).
 template <typename SampleType>
@@ -124,11 +144,8 @@ inline void prepare_block(boost::shared_array<SampleType>& storage, SampleType*&
 {
     if (capacity < frame_count || !storage)
         grow_block(storage, data, capacity, last_frames, history, frame_count);
-    else if (history == 1) // the common case, without a loop
-        data[-1] = data[last_frames - 1];
     else
-        for (std::int64_t i = 0; i < history; ++i)
-            data[i - history] = data[last_frames - history + i];
+        move_history(data, last_frames, history);
 }
 
 template <typename To, typename From> void convert_block(To* out, const From* in, std::int64_t n)
@@ -190,14 +207,45 @@ template <typename SampleType> void TypedBaseFilter<SampleType>::compute(std::in
 template <typename SampleType>
 void TypedBaseFilter<SampleType>::stage_inputs(std::int64_t frame_count)
 {
+    // The steady state, every port reading its source in place, is a loop without calls (so
+    // without saved registers); anything else goes the general way.
+    if (!connections_changed && all_same_type)
+    {
+        const InputConnection* connection = connections.data();
+        SampleType** data = input_data.data(); // a local: stores through it can't move it
+        const std::size_t ports = connections.size();
+        std::size_t port = 0;
+#pragma GCC unroll 1 // a port or two: unrolling would only add a jump table in front
+        for (; port < ports; ++port)
+        {
+            // The cast is safe: all_same_type says every source has this sample type.
+            const auto* source =
+                static_cast<const TypedBaseFilter<SampleType>*>(connection[port].source);
+            if (input_history_ > source->output_history_)
+                break;
+            data[port] =
+                source->output_data[static_cast<std::size_t>(connection[port].source_port)];
+        }
+        if (port == ports)
+            return;
+    }
+    stage_inputs_slowly(frame_count);
+}
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::stage_inputs_slowly(std::int64_t frame_count)
+{
     if (connections_changed)
     {
         // A filter's sample type never changes: compare once per connection, not per block.
+        all_same_type = true;
         for (std::size_t port = 0; port < connections.size(); ++port)
         {
             const BaseFilter* source = connections[port].source;
             input_same_type[port] =
                 source != nullptr && source->sample_type() == SampleTypeOf<SampleType>::id;
+            if (!input_same_type[port])
+                all_same_type = false;
         }
         connections_changed = false;
     }
@@ -224,7 +272,39 @@ void TypedBaseFilter<SampleType>::stage_inputs(std::int64_t frame_count)
 template <typename SampleType>
 void TypedBaseFilter<SampleType>::stage_outputs(std::int64_t frame_count)
 {
-    for (std::size_t port = 0; port < output_data.size(); ++port)
+    // The steady state, a history of 0 or 1 in arrays large enough, is a loop without calls;
+    // anything else goes the general way. A null data pointer means no array yet (only
+    // grow_block sets it).
+    const std::int32_t history = output_history_;
+    if (history <= 1)
+    {
+        SampleType* const* data = output_data.data();
+        const std::int64_t* capacity = output_capacity.data();
+        std::int64_t* last_frames = output_last_frames.data();
+        const std::size_t ports = output_data.size();
+        std::size_t port = 0;
+#pragma GCC unroll 1 // a port or two: unrolling would only add a jump table in front
+        for (; port < ports; ++port)
+        {
+            if (data[port] == nullptr || capacity[port] < frame_count)
+                break;
+            if (history == 1)
+                data[port][-1] = data[port][last_frames[port] - 1];
+            last_frames[port] = frame_count;
+        }
+        if (port == ports)
+            return;
+        stage_outputs_slowly(port, frame_count);
+        return;
+    }
+    stage_outputs_slowly(0, frame_count);
+}
+
+template <typename SampleType>
+void TypedBaseFilter<SampleType>::stage_outputs_slowly(std::size_t first_port,
+                                                       std::int64_t frame_count)
+{
+    for (std::size_t port = first_port; port < output_data.size(); ++port)
     {
         detail::prepare_block(output_storage[port], output_data[port], output_capacity[port],
                               output_last_frames[port], output_history_, frame_count);

@@ -74,7 +74,8 @@ TEST(Module, CreatesOnlyItsOwnClass)
     ASSERT_EQ(module->Factory()->createInstance(cls.info.cid, Vst::IComponent::iid, &obj),
               kResultOk);
     ASSERT_NE(obj, nullptr);
-    static_cast<Vst::IComponent*>(obj)->release();
+    // The factory dropped its creation reference: the host holds the only one.
+    EXPECT_EQ(static_cast<Vst::IComponent*>(obj)->release(), 0u);
 
     TUID other;
     std::memcpy(other, cls.info.cid, sizeof other);

@@ -198,21 +198,26 @@ TEST(Process, AutomationAppliesTheLastPointToTheWholeBlock)
 
 TEST(Process, BypassAboveOneHalf)
 {
-    const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule(), 64);
-    ASSERT_TRUE(plugin);
+    const std::shared_ptr<Vst3Module> module = LoadModule();
     const std::vector<double> loud(64, 1.5);
     const struct
     {
         double value;
         bool bypassed;
     } cases[] = {{1.0, true}, {0.5, false}, {0.5000001, true}, {0.0, false}};
-    for (const auto& c : cases)
+    for (const int32 sampleSize : {Vst::kSample64, Vst::kSample32})
     {
-        SCOPED_TRACE(c.value);
-        plugin->AddParamPoint(kBypass, 0, c.value);
-        const std::vector<double> out = RunEffect(*plugin, loud, 64, Vst::kSample64);
-        EXPECT_EQ(plugin->GetParamNormalized(kBypass), c.bypassed ? 1.0 : 0.0);
-        EXPECT_EQ(out == loud, c.bypassed);
+        SCOPED_TRACE(sampleSize == Vst::kSample64 ? "64-bit" : "32-bit");
+        const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(module, 64, sampleSize);
+        ASSERT_TRUE(plugin);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.value);
+            plugin->AddParamPoint(kBypass, 0, c.value);
+            const std::vector<double> out = RunEffect(*plugin, loud, 64, sampleSize);
+            EXPECT_EQ(plugin->GetParamNormalized(kBypass), c.bypassed ? 1.0 : 0.0);
+            EXPECT_EQ(out == loud, c.bypassed);
+        }
     }
 }
 

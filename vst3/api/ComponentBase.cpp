@@ -6,8 +6,11 @@ namespace Vst
 {
 tresult PLUGIN_API ComponentBase::initialize(FUnknown* context)
 {
-    if (hostContext != nullptr)
+    // Once per life cycle, also when the host gave no context the first time: a second call
+    // before terminate must not make a second set of buses or parameters.
+    if (initialized)
         return kResultFalse;
+    initialized = true;
     hostContext = context;
     if (hostContext != nullptr)
         hostContext->addRef();
@@ -16,6 +19,7 @@ tresult PLUGIN_API ComponentBase::initialize(FUnknown* context)
 
 tresult PLUGIN_API ComponentBase::terminate()
 {
+    initialized = false;
     dropHostReferences();
     return kResultOk;
 }

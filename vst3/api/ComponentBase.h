@@ -41,6 +41,7 @@ protected:
 private:
     void dropHostReferences();
 
+    bool initialized = false;
     FUnknown* hostContext = nullptr;
     IConnectionPoint* peerConnection = nullptr;
 };

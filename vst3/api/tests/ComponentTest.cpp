@@ -24,6 +24,12 @@ TEST(ComponentBase, InitializeStoresTheContextOnce)
     EXPECT_EQ(effect->getHostContext(), nullptr);
     EXPECT_EQ(effect->initialize(&second), kResultOk); // a new life cycle after terminate
     EXPECT_EQ(effect->terminate(), kResultOk);
+
+    // Without a context the first time, the second call is refused all the same.
+    EXPECT_EQ(effect->initialize(nullptr), kResultOk);
+    EXPECT_EQ(effect->initialize(&second), kResultFalse);
+    EXPECT_EQ(second.refs, 0u);
+    EXPECT_EQ(effect->terminate(), kResultOk);
     effect->release();
 }
 

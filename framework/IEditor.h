@@ -18,4 +18,13 @@ public:
     // editor keeps ownership.
     virtual int ControlCount() const = 0;
     virtual IEditorControl* Control(int idx) = 0;
+
+    // [UI thread] The editor window, for the host's view of the plug-in: OpenWindow makes it a
+    // child of the host's window (a platform window handle, borrowed) and returns its own handle
+    // (nullptr when it could not be made); CloseWindow destroys it. Width and Height are the
+    // editor's size in pixels.
+    virtual void* OpenWindow(void* parent) = 0;
+    virtual void CloseWindow() = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
 };

@@ -33,28 +33,36 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type)
     return IsHwnd(type) ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API IPlugVST3View::attached(void*, FIDString)
+tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
 {
-    if (plug.Editor() == nullptr)
+    IEditor* editor = plug.Editor();
+    if (editor == nullptr)
         return kResultFalse;
-    // With the platform type "HWND" the editor window opens here as a child of the parent, once
-    // the editor seam (IEditor) offers its window operations; the parent is not kept as the
-    // view's system window.
+    // The parent is not kept as the view's system window.
+    if (IsHwnd(type))
+        editor->OpenWindow(parent);
     plug.EditorOpened();
     return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3View::removed()
 {
-    if (plug.Editor() != nullptr)
-        plug.EditorClosed(); // then the editor window closes (editor seam, as for attached)
+    if (IEditor* editor = plug.Editor())
+    {
+        plug.EditorClosed();
+        editor->CloseWindow();
+    }
     systemWindow = nullptr;
     return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3View::getSize(ViewRect*)
+tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
 {
-    // Without an editor there is no size; the editor's width and height come with the editor
-    // seam's window operations, so until then no size is given either way.
-    return kResultFalse;
+    const IEditor* editor = plug.Editor();
+    if (editor == nullptr)
+        return kResultFalse;
+    if (size == nullptr)
+        return kInvalidArgument;
+    *size = ViewRect{0, 0, editor->Width(), editor->Height()};
+    return kResultOk;
 }

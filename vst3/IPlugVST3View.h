@@ -7,8 +7,7 @@ class IPlugVST3;
 // forwards the host's window requests to the editor the plug-in base owns: attached with the
 // platform type "HWND" opens the editor window inside the host's window, removed closes it. Every
 // request that needs the editor fails (kResultFalse) while the plug-in has none, except removed
-// and onSize. The editor seam (IEditor) does not offer the window operations yet (open, close,
-// width and height): until it does, attached opens no window and getSize gives kResultFalse.
+// and onSize.
 //
 // Lifetime: the view holds one reference to its plug-in for its whole life, so the plug-in
 // outlives every view; it sits in the plug-in's open-view list from construction to destruction.

@@ -83,6 +83,10 @@ struct FakeEditor : IEditor
         return idx >= 0 && idx < ControlCount() ? controls[static_cast<std::size_t>(idx)].get()
                                                 : nullptr;
     }
+    void* OpenWindow(void*) override { return nullptr; }
+    void CloseWindow() override {}
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
     struct Push
     {
         int paramIdx;

@@ -5,6 +5,9 @@
 #include "vst3/tests/ModuleFixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -16,10 +19,40 @@ class WatchedLimiter : public ZarvoLimiter
 public:
     explicit WatchedLimiter(bool& destroyedFlag) : destroyed(destroyedFlag) {}
     ~WatchedLimiter() override { destroyed = true; }
+    void EditorOpened() override { calls.push_back("opened"); }
+    void EditorClosed() override { calls.push_back("closed"); }
+    using ZarvoLimiter::AttachEditor;
+
+    std::vector<std::string> calls;
 
 private:
     bool& destroyed;
 };
+
+// An editor that writes its window calls into the plug-in's call list.
+class FakeEditor : public IEditor
+{
+public:
+    explicit FakeEditor(std::vector<std::string>& log) : calls(log) {}
+    void PrepareDrawing() override {}
+    void SetControlsFromParam(int, double, bool) override {}
+    int ControlCount() const override { return 0; }
+    IEditorControl* Control(int) override { return nullptr; }
+    void* OpenWindow(void* parent) override
+    {
+        calls.push_back(parent == &hostWindow ? "open in host window" : "open elsewhere");
+        return this;
+    }
+    void CloseWindow() override { calls.push_back("close"); }
+    int Width() const override { return 369; }
+    int Height() const override { return 100; }
+
+    static int hostWindow;
+
+private:
+    std::vector<std::string>& calls;
+};
+int FakeEditor::hostWindow = 0;
 } // namespace
 
 TEST(View, OnlyEditorMakesAView)
@@ -59,6 +92,36 @@ TEST(View, WithoutAnEditorOnlyRemovedAndOnSizeSucceed)
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->canResize(), kResultFalse);
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
+    view->release();
+    plug->release();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(View, ForwardsWindowRequestsToTheEditor)
+{
+    bool destroyed = false;
+    auto* plug = new WatchedLimiter(destroyed);
+    plug->AttachEditor(std::make_unique<FakeEditor>(plug->calls));
+    IPlugView* view = plug->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
+
+    ViewRect rect{1, 2, 3, 4};
+    EXPECT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 369);
+    EXPECT_EQ(rect.bottom, 100);
+
+    // Only "HWND" opens a window; any type tells the plug-in the editor opened.
+    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, kPlatformTypeHWND), kResultOk);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(view->removed(), kResultOk);
+    const std::vector<std::string> expected = {
+        "open in host window", "opened", "closed", "close", "opened", "closed", "close"};
+    EXPECT_EQ(plug->calls, expected);
     view->release();
     plug->release();
     EXPECT_TRUE(destroyed);

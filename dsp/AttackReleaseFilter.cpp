@@ -7,9 +7,11 @@ namespace Zarvo
 {
 namespace
 {
-// The recursion for one block, as written. Returns false if any output is infinite or NaN: an
-// infinite or NaN previous output makes every later one infinite or NaN as well, so the last
-// output tells.
+// The recursion for one block, as written, four samples per turn: each step still waits for the
+// one before, the unrolling only saves loop overhead (by hand, with a plain tail: the compiler's
+// own unrolling puts a jump table in front, which short blocks pay for). Returns false if any
+// output is infinite or NaN: an infinite or NaN previous output makes every later one infinite or
+// NaN as well, so the last output tells.
 template <typename SampleType>
 bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, SampleType attack,
             SampleType release)
@@ -17,25 +19,39 @@ bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, Sam
     const SampleType attack_weight = 1 - attack;
     const SampleType release_weight = 1 - release;
     SampleType previous = out[-1];
+    std::int64_t i = 0;
     if (attack == release)
     {
         // Both directions give the same expression: no comparison needed.
-        for (std::int64_t i = 0; i < frame_count; ++i)
+        for (; i + 4 <= frame_count; i += 4)
         {
-            previous = attack_weight * in[i] + attack * previous;
-            out[i] = previous;
+            out[i] = previous = attack_weight * in[i] + attack * previous;
+            out[i + 1] = previous = attack_weight * in[i + 1] + attack * previous;
+            out[i + 2] = previous = attack_weight * in[i + 2] + attack * previous;
+            out[i + 3] = previous = attack_weight * in[i + 3] + attack * previous;
         }
+        for (; i < frame_count; ++i)
+            out[i] = previous = attack_weight * in[i] + attack * previous;
         return previous - previous == 0;
     }
-    for (std::int64_t i = 0; i < frame_count; ++i)
+    // Both candidates start from `previous` at once; the comparison only picks one. The compiler
+    // makes the pick a branch, and that is faster than a select here: in a limiter the gain
+    // mostly recovers between short falls, so the direction is well predicted.
+    const auto step = [&](SampleType x)
     {
-        const SampleType x = in[i];
-        // Both candidates start from `previous` at once; the comparison only picks one.
         const SampleType rising = attack_weight * x + attack * previous;
         const SampleType falling = release_weight * x + release * previous;
-        previous = x < previous ? falling : rising;
-        out[i] = previous;
+        return x < previous ? falling : rising;
+    };
+    for (; i + 4 <= frame_count; i += 4)
+    {
+        out[i] = previous = step(in[i]);
+        out[i + 1] = previous = step(in[i + 1]);
+        out[i + 2] = previous = step(in[i + 2]);
+        out[i + 3] = previous = step(in[i + 3]);
     }
+    for (; i < frame_count; ++i)
+        out[i] = previous = step(in[i]);
     return previous - previous == 0;
 }
 

@@ -101,12 +101,25 @@ void BaseFilter::pull(std::int64_t frame_count)
 
 void BaseFilter::mark_pending()
 {
-    for (const InputConnection& connection : connections)
+    // Every source but the last is marked by recursion, the last one by the next turn of the
+    // loop: a chain of single-input filters then costs one call, not one per filter. Only the end
+    // state shows (every filter upstream pending), so marking a filter before its last source
+    // changes nothing.
+    BaseFilter* filter = this;
+    while (filter != nullptr)
     {
-        if (connection.source != nullptr)
-            connection.source->mark_pending();
+        BaseFilter* last_source = nullptr;
+        for (const InputConnection& connection : filter->connections)
+        {
+            if (connection.source == nullptr)
+                continue;
+            if (last_source != nullptr)
+                last_source->mark_pending();
+            last_source = connection.source;
+        }
+        filter->pending = true;
+        filter = last_source;
     }
-    pending = true;
 }
 
 void BaseFilter::on_setup() {}

@@ -17,14 +17,6 @@ InPointerFilter<SampleType>::InPointerFilter(const SampleType* array_, std::int3
 
 template <typename SampleType> InPointerFilter<SampleType>::~InPointerFilter() = default;
 
-template <typename SampleType>
-void InPointerFilter<SampleType>::set_array(const SampleType* array_, std::int64_t frames_)
-{
-    array = array_;
-    frames = frames_;
-    position = 0;
-}
-
 template <typename SampleType> void InPointerFilter<SampleType>::compute(std::int64_t frame_count)
 {
     const std::int64_t start = position;

@@ -20,7 +20,13 @@ public:
 
     // [between blocks] Reads the next blocks from the start of `array`, `frames` frames per
     // channel. The array must stay valid until the last render that reads it returns.
-    void set_array(const SampleType* array, std::int64_t frames);
+    void set_array(const SampleType* array_, std::int64_t frames_)
+    {
+        // Inline: it runs before every block.
+        array = array_;
+        frames = frames_;
+        position = 0;
+    }
 
 protected:
     void compute(std::int64_t frame_count) override;

@@ -17,14 +17,6 @@ OutPointerFilter<SampleType>::OutPointerFilter(SampleType* array_, std::int32_t 
 
 template <typename SampleType> OutPointerFilter<SampleType>::~OutPointerFilter() = default;
 
-template <typename SampleType>
-void OutPointerFilter<SampleType>::set_array(SampleType* array_, std::int64_t frames_)
-{
-    array = array_;
-    frames = frames_;
-    position = 0;
-}
-
 template <typename SampleType> void OutPointerFilter<SampleType>::compute(std::int64_t frame_count)
 {
     const std::int64_t start = position;

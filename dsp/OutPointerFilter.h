@@ -19,7 +19,13 @@ public:
 
     // [between blocks] Writes the next blocks from the start of `array`, `frames` frames per
     // channel. The array must stay valid until the last render that writes it returns.
-    void set_array(SampleType* array, std::int64_t frames);
+    void set_array(SampleType* array_, std::int64_t frames_)
+    {
+        // Inline: it runs before every block.
+        array = array_;
+        frames = frames_;
+        position = 0;
+    }
 
 protected:
     void compute(std::int64_t frame_count) override;

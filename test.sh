@@ -6,6 +6,10 @@ cd "$(dirname "$0")"
 
 scripts/bootstrap.sh
 jobs=$(nproc)
+
+echo "=== format"
+git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
+
 for preset in linux-asan win64; do
   echo "=== $preset: build"
   cmake --preset "$preset" >/dev/null

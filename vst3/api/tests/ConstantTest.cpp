@@ -60,7 +60,8 @@ static_assert(ProcessContext::kPlaying == 2 && ProcessContext::kCycleActive == 4
                   ProcessContext::kProjectTimeMusicValid == 0x200 &&
                   ProcessContext::kTempoValid == 0x400 &&
                   ProcessContext::kBarPositionValid == 0x800 &&
-                  ProcessContext::kCycleValid == 0x1000 && ProcessContext::kTimeSigValid == 0x2000 &&
+                  ProcessContext::kCycleValid == 0x1000 &&
+                  ProcessContext::kTimeSigValid == 0x2000 &&
                   ProcessContext::kSmpteValid == 0x4000 && ProcessContext::kClockValid == 0x8000 &&
                   ProcessContext::kContTimeValid == 0x20000 &&
                   ProcessContext::kChordValid == 0x40000,

@@ -28,8 +28,8 @@ template <class A, class B> constexpr bool same = std::is_same<A, B>::value;
 static_assert(same<TBool, std::uint8_t> && same<tresult, std::int32_t> &&
                   same<int16, std::int16_t> && same<int32, std::int32_t> &&
                   same<uint32, std::uint32_t> && same<int64, std::int64_t> &&
-                  same<uint64, std::uint64_t> && same<char16, char16_t> &&
-                  same<TChar, char16_t> && same<char8, char> && same<UCoord, std::int32_t>,
+                  same<uint64, std::uint64_t> && same<char16, char16_t> && same<TChar, char16_t> &&
+                  same<char8, char> && same<UCoord, std::int32_t>,
               "scalar types");
 static_assert(same<FIDString, const char*> && same<CString, const char*> &&
                   same<IAttributeList::AttrID, const char*>,

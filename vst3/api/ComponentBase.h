@@ -14,8 +14,8 @@ class ComponentBase : public FObject, public IPluginBase, public IConnectionPoin
 public:
     ComponentBase() = default;
 
-    // Stores `context` with a reference. kResultFalse, and nothing stored, when a context is
-    // already held (a second initialize without terminate).
+    // Stores `context` (which may be null) with a reference. kResultFalse, and nothing stored,
+    // for a second initialize without terminate, also when the first one had no context.
     tresult PLUGIN_API initialize(FUnknown* context) override;
     // Releases the host context and the connection peer; kResultOk.
     tresult PLUGIN_API terminate() override;

@@ -52,7 +52,6 @@ tresult PLUGIN_API IPlugVST3View::removed()
         plug.EditorClosed();
         editor->CloseWindow();
     }
-    systemWindow = nullptr;
     return kResultOk;
 }
 

@@ -51,32 +51,32 @@ protected:
     }
 };
 
-PFactoryInfo factoryInfo;
-bool factoryInfoBuilt = false;
-PClassInfo2 classInfo;
-bool classInfoBuilt = false;
-
-void BuildFactoryInfo()
+// The factory's description; the factory keeps its own copy.
+PFactoryInfo MakeFactoryInfo()
 {
-    std::memset(&factoryInfo, 0, sizeof factoryInfo);
-    Vst::copyText("Vostrel", factoryInfo.vendor, PFactoryInfo::kNameSize);
-    Vst::copyText("https://vostrel.example/", factoryInfo.url, PFactoryInfo::kURLSize);
-    Vst::copyText("support@vostrel.example", factoryInfo.email, PFactoryInfo::kEmailSize);
-    factoryInfo.flags = PFactoryInfo::kUnicode;
+    PFactoryInfo info;
+    std::memset(&info, 0, sizeof info);
+    Vst::copyText("Vostrel", info.vendor, PFactoryInfo::kNameSize);
+    Vst::copyText("https://vostrel.example/", info.url, PFactoryInfo::kURLSize);
+    Vst::copyText("support@vostrel.example", info.email, PFactoryInfo::kEmailSize);
+    info.flags = PFactoryInfo::kUnicode;
+    return info;
 }
 
-void BuildClassInfo()
+// The limiter class's description; registerClass keeps its own copy.
+PClassInfo2 MakeClassInfo()
 {
-    std::memset(&classInfo, 0, sizeof classInfo);
-    std::memcpy(classInfo.cid, kZarvoLimiterClassId.bytes, sizeof classInfo.cid);
-    classInfo.cardinality = PClassInfo::kManyInstances;
-    Vst::copyText(Vst::kVstAudioEffectClass, classInfo.category, PClassInfo::kCategorySize);
-    Vst::copyText("ZarvoLimiter", classInfo.name, PClassInfo::kNameSize);
-    classInfo.classFlags = Vst::kSimpleModeSupported;
-    Vst::copyText(Vst::PlugType::kFxDynamics, classInfo.subCategories,
-                  PClassInfo2::kSubCategoriesSize);
-    Vst::copyText("1.0.0", classInfo.version, PClassInfo2::kVersionSize);
-    Vst::copyText("VST 3.6.0", classInfo.sdkVersion, PClassInfo2::kVersionSize);
+    PClassInfo2 info;
+    std::memset(&info, 0, sizeof info);
+    std::memcpy(info.cid, kZarvoLimiterClassId.bytes, sizeof info.cid);
+    info.cardinality = PClassInfo::kManyInstances;
+    Vst::copyText(Vst::kVstAudioEffectClass, info.category, PClassInfo::kCategorySize);
+    Vst::copyText("ZarvoLimiter", info.name, PClassInfo::kNameSize);
+    info.classFlags = Vst::kSimpleModeSupported;
+    Vst::copyText(Vst::PlugType::kFxDynamics, info.subCategories, PClassInfo2::kSubCategoriesSize);
+    Vst::copyText("1.0.0", info.version, PClassInfo2::kVersionSize);
+    Vst::copyText("VST 3.6.0", info.sdkVersion, PClassInfo2::kVersionSize);
+    return info;
 }
 
 // One new limiter as its FUnknown (through IAudioProcessor), carrying the creation reference;
@@ -106,17 +106,8 @@ extern "C" ZARVO_MODULE_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
         factorySingleton->addRef();
         return factorySingleton;
     }
-    if (!factoryInfoBuilt)
-    {
-        BuildFactoryInfo();
-        factoryInfoBuilt = true;
-    }
-    factorySingleton = new ModuleFactory(factoryInfo);
-    if (!classInfoBuilt)
-    {
-        BuildClassInfo();
-        classInfoBuilt = true;
-    }
+    factorySingleton = new ModuleFactory(MakeFactoryInfo());
+    const PClassInfo2 classInfo = MakeClassInfo();
     factorySingleton->registerClass(&classInfo, CreateZarvoLimiter, nullptr);
     return factorySingleton;
 }

@@ -60,8 +60,6 @@ bool ReadRecord(Record& record, std::vector<std::uint8_t>& raw, Get get)
 }
 
 #if defined(_WIN32)
-using ExitFunction = bool (*)();
-
 bool IsFolder(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -176,7 +174,7 @@ std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
         return nullptr;
     }
     module->handle = library;
-    const auto initDll = FindFunction<bool (*)()>(library, "InitDll");
+    const auto initDll = FindFunction<InitModuleProc>(library, "InitDll");
     if (initDll != nullptr && !initDll())
     {
         FreeLibrary(library);
@@ -184,7 +182,7 @@ std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
         error = "InitDll of " + module->libraryPath + " failed";
         return nullptr;
     }
-    module->exitFunction = FindFunction<bool (*)()>(library, "ExitDll");
+    module->exitFunction = FindFunction<ExitModuleProc>(library, "ExitDll");
 #else
     module->libraryPath = IsFolder(path) ? JoinPath(path, "Contents/" + ArchitectureFolder() + "/" +
                                                               BundleName(FullPath(path)) + ".so")
@@ -212,7 +210,7 @@ std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
         error = "ModuleEntry of " + module->libraryPath + " failed";
         return nullptr;
     }
-    module->exitFunction = FindFunction<bool (*)()>(library, "ModuleExit");
+    module->exitFunction = FindFunction<ExitModuleProc>(library, "ModuleExit");
 #endif
     // From here on the destructor undoes the load (exit function, then unload).
     const auto getFactory = FindFunction<GetFactoryProc>(module->handle, "GetPluginFactory");

@@ -76,8 +76,8 @@ private:
     void ReadClasses();
 
     std::string libraryPath;
-    void* handle = nullptr;           // dlopen handle or HMODULE
-    bool (*exitFunction)() = nullptr; // ExitDll or ModuleExit, when exported
+    void* handle = nullptr;                           // dlopen handle or HMODULE
+    Steinberg::ExitModuleProc exitFunction = nullptr; // ExitDll or ModuleExit, when exported
     InterfacePtr<Steinberg::IPluginFactory> factory;
     bool hasFactoryInfo = false;
     Steinberg::PFactoryInfo factoryInfo{};

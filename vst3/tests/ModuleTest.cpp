@@ -4,6 +4,7 @@
 #include "vst3/api/TextConvert.h"
 #include "vst3/tests/ExportTable.h"
 #include "vst3/tests/ModuleFixture.h"
+#include "vst3host/HostText.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -37,11 +38,6 @@ std::vector<std::uint8_t> ExpectedClassInfo()
     text(312, "1.0.0");
     text(376, "VST 3.6.0");
     return bytes;
-}
-
-std::string FixedText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
 }
 } // namespace
 

@@ -15,9 +15,6 @@ using namespace vst3host;
 
 namespace
 {
-constexpr Vst::ParamID kBypass = 0x62706173; // 'bpas'
-constexpr Vst::ParamID kPreset = 0x70727374; // 'prst'
-
 // The state blob for five parameter values and a bypass flag, little-endian.
 std::vector<std::uint8_t> Blob(const std::vector<double>& values, std::int32_t bypass = 0)
 {

@@ -24,7 +24,7 @@ MakeEffect(const std::shared_ptr<vst3host::Vst3Module>& module, Steinberg::int32
 // A test signal: a quiet sine with a loud burst in the middle, so the limiter both rests and works.
 std::vector<double> TestSignal(std::size_t frames);
 
-// The five plug-in parameters by host ID.
+// The host IDs of the five plug-in parameters and of the two the binding adds.
 enum : Steinberg::Vst::ParamID
 {
     kAttackId = 0,
@@ -32,4 +32,6 @@ enum : Steinberg::Vst::ParamID
     kThresholdId = 2,
     kSoftnessId = 3,
     kMakeupId = 4,
+    kBypass = 0x62706173, // 'bpas'
+    kPreset = 0x70727374, // 'prst'
 };

@@ -13,8 +13,6 @@ using namespace vst3host;
 
 namespace
 {
-constexpr Vst::ParamID kBypass = 0x62706173; // 'bpas'
-constexpr Vst::ParamID kPreset = 0x70727374; // 'prst'
 constexpr double kUntouched = 123.0;
 
 // The limiter object driven directly, set up as the binding sets it up: preset 0 loaded, then

@@ -732,6 +732,8 @@ template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
     const int nIn = InputChannelCount();
     const int nOut = OutputChannelCount();
     const AudioBusBuffers* hostIn = data.numInputs > 0 ? data.inputs : nullptr;
+    Sample** inBuffers = hostIn != nullptr ? ChannelBuffers<Sample>(hostIn[0]) : nullptr;
+    const int32 inChannels = inBuffers != nullptr ? ChannelCount(hostIn[0]) : 0;
     const int32 hostOutBuses = data.outputs != nullptr ? std::max<int32>(data.numOutputs, 0) : 0;
 
     // A host output channel the plug-in writes: on an active bus, with a buffer.
@@ -766,11 +768,9 @@ template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
     {
         const int n = static_cast<int>(std::min<int32>(chunk, total - offset));
 
-        Sample** inBuffers = hostIn != nullptr ? ChannelBuffers<Sample>(hostIn[0]) : nullptr;
-        const int32 k = inBuffers != nullptr ? ChannelCount(hostIn[0]) : 0;
         for (int c = 0; c < nIn; ++c)
         {
-            Sample* in = c < k ? inBuffers[c] : nullptr;
+            Sample* in = c < inChannels ? inBuffers[c] : nullptr;
             ConnectInputChannels(c, 1, in != nullptr);
             if (in != nullptr)
                 SampleOps<Sample>::BindInput(*this, c, in + offset, n);

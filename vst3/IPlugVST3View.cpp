@@ -52,6 +52,7 @@ tresult PLUGIN_API IPlugVST3View::removed()
         plug.EditorClosed();
         editor->CloseWindow();
     }
+    systemWindow = nullptr;
     return kResultOk;
 }
 

@@ -1,6 +1,7 @@
 #include "vst3/IdentifyHost.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {

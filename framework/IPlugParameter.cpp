@@ -142,7 +142,7 @@ void IPlugParameter::SetCurve(double exponent)
 
 void IPlugParameter::SetFromNormalized(double x)
 {
-    double plain = std::pow(x, curve) * (maximum - minimum) + minimum;
+    double plain = PlainFromNormalized(x);
     if (kind != kParamContinuous)
         plain = std::floor(plain / step + 0.5) * step;
     // Written so that a NaN fails the comparison and becomes the maximum.
@@ -167,14 +167,10 @@ double IPlugParameter::PlainFromNormalized(double x) const
 void IPlugParameter::FormatValue(double v, bool isNormalized, char* out) const
 {
     double plain = isNormalized ? PlainFromNormalized(v) : v;
-    if (!valueTexts.empty())
+    if (const char* text = NamingText(plain))
     {
-        const IValueText* entry = FindValueText(TruncateToInt(plain));
-        if (entry != nullptr && entry->text[0] != '\0')
-        {
-            std::snprintf(out, 32, "%s", entry->text);
-            return;
-        }
+        std::snprintf(out, 32, "%s", text);
+        return;
     }
     if (invertedDisplay)
         plain = -plain;
@@ -186,13 +182,7 @@ void IPlugParameter::FormatValue(double v, bool isNormalized, char* out) const
 
 const char* IPlugParameter::UnitTextForHost() const
 {
-    if (!valueTexts.empty())
-    {
-        const IValueText* entry = FindValueText(TruncateToInt(Value()));
-        if (entry != nullptr && entry->text[0] != '\0')
-            return "";
-    }
-    return unitLabel;
+    return NamingText(Value()) != nullptr ? "" : unitLabel;
 }
 
 const char* IPlugParameter::ValueText(int i) const
@@ -228,4 +218,12 @@ const IValueText* IPlugParameter::FindValueText(int i) const
             return &entry;
     }
     return nullptr;
+}
+
+const char* IPlugParameter::NamingText(double plain) const
+{
+    if (valueTexts.empty())
+        return nullptr;
+    const IValueText* entry = FindValueText(TruncateToInt(plain));
+    return entry != nullptr && entry->text[0] != '\0' ? entry->text : nullptr;
 }

@@ -114,6 +114,9 @@ public:
 
 private:
     const IValueText* FindValueText(int i) const;
+    // The value text that names plain (truncated to an integer), or nullptr when there is none or
+    // it is empty: then the number is shown.
+    const char* NamingText(double plain) const;
 
     ParamKind kind = kParamNone;
     std::atomic<double> value{0.0};

@@ -4,11 +4,6 @@
 #include <new>
 #include <windows.h>
 
-static_assert(sizeof(CRITICAL_SECTION) <= sizeof(unsigned char[sizeof(void*) == 8 ? 40 : 24]),
-              "the storage in IPlugLock must hold a CRITICAL_SECTION");
-static_assert(alignof(CRITICAL_SECTION) <= alignof(void*),
-              "the storage in IPlugLock must be aligned for a CRITICAL_SECTION");
-
 namespace
 {
 CRITICAL_SECTION* Section(unsigned char* storage)
@@ -19,6 +14,11 @@ CRITICAL_SECTION* Section(unsigned char* storage)
 
 IPlugLock::IPlugLock()
 {
+    // Checked in a member, where the private storage can be named.
+    static_assert(sizeof(CRITICAL_SECTION) <= sizeof criticalSection,
+                  "the storage in IPlugLock must hold a CRITICAL_SECTION");
+    static_assert(alignof(CRITICAL_SECTION) <= alignof(void*),
+                  "the storage in IPlugLock must be aligned for a CRITICAL_SECTION");
     InitializeCriticalSection(new (criticalSection) CRITICAL_SECTION);
 }
 

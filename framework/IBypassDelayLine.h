@@ -13,7 +13,6 @@ public:
     // [main thread, not processing] Sets the delay in samples (a negative one counts as 0) and
     // clears the memory.
     void SetDelay(int samples);
-    int Delay() const { return delay; }
     // [audio thread] Output channel c (for c below both counts) is input c delayed by the delay,
     // zeros at first. Input and output may be the same memory. With no delay it is a copy.
     void ProcessBlock(double** inputs, double** outputs, int nFrames);

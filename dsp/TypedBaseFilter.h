@@ -50,12 +50,8 @@ public:
     void set_output_port_count(std::int32_t count) override;
     SampleTypeId sample_type() const override { return SampleTypeOf<SampleType>::id; }
 
-    // Sample 0 of the current block of a port (history in front of it); null before the first
-    // block after a rebuild. Valid until the next block or rebuild of this filter.
-    const SampleType* input_block(std::int32_t port) const
-    {
-        return input_data[static_cast<std::size_t>(port)];
-    }
+    // Sample 0 of the current block of an output port (history in front of it); null before the
+    // first block after a rebuild. Valid until the next block or rebuild of this filter.
     const SampleType* output_block(std::int32_t port) const
     {
         return output_data[static_cast<std::size_t>(port)];

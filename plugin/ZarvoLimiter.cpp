@@ -86,9 +86,8 @@ ZarvoLimiter::~ZarvoLimiter() = default;
 void ZarvoLimiter::ResetProcessing()
 {
     IPlugLockGuard guard(PluginLock());
-    // The filters run at whole hertz; the time constants below use the unrounded rate.
-    const double fs = SampleRate();
-    const std::int32_t rate = WholeHertz(fs);
+    // The filters run at whole hertz; the time constants use the unrounded rate.
+    const std::int32_t rate = WholeHertz(SampleRate());
     Zarvo::BaseFilter* const chain[] = {
         &in_filter,           &power_filter,      &attack_release_filter,
         &gain_limiter_filter, &apply_gain_filter, &volume_filter,
@@ -99,11 +98,10 @@ void ZarvoLimiter::ResetProcessing()
         filter->set_output_rate(rate);
     }
     power_filter.set_memory_factor(0.0);
-    // Crossed on purpose: the smoother works on the gain, which falls when the signal gets
-    // louder. Its release_factor (used while the gain falls) sets how fast the limiter reacts,
-    // so "Attack" drives it; its attack_factor (used while the gain recovers) follows "Release".
-    attack_release_filter.set_release_factor(SmoothingFactor(Param(kAttack)->Value(), fs));
-    attack_release_filter.set_attack_factor(SmoothingFactor(Param(kRelease)->Value(), fs));
+    // The smoother factors depend on the rate. Called without dispatch: a reset is no parameter
+    // change for a class derived from this one.
+    ZarvoLimiter::ParameterChanged(kAttack);
+    ZarvoLimiter::ParameterChanged(kRelease);
 }
 
 void ZarvoLimiter::ParameterChanged(int paramIdx)
@@ -115,7 +113,10 @@ void ZarvoLimiter::ParameterChanged(int paramIdx)
     const double v = param->Value();
     switch (paramIdx)
     {
-    case kAttack: // crossed on purpose, see ResetProcessing
+    // Crossed on purpose: the smoother works on the gain, which falls when the signal gets
+    // louder. Its release_factor (used while the gain falls) sets how fast the limiter reacts,
+    // so "Attack" drives it; its attack_factor (used while the gain recovers) follows "Release".
+    case kAttack:
         attack_release_filter.set_release_factor(SmoothingFactor(v, SampleRate()));
         break;
     case kRelease:

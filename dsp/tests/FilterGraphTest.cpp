@@ -1,4 +1,3 @@
-#include "dsp/InPointerFilter.h"
 #include "dsp/TypedBaseFilter.h"
 
 #include <cstdint>

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstdint>
 
-// The limiter's filter graph, wired and tuned the way the plug-in does it, for tests, the demo
-// and the benchmark: in → power → gain computer → smoother → apply gain (port 0 the smoothed
-// gain, port 1 the input) → volume → out. Times in milliseconds, levels in dB.
+// The limiter's filter graph, wired and tuned the way the plug-in does it, for tests of the
+// whole chain inside this library: in → power → gain computer → smoother → apply gain (port 0
+// the smoothed gain, port 1 the input) → volume → out. Times in milliseconds, levels in dB.
 struct LimiterGraph
 {
     LimiterGraph()

@@ -1,6 +1,7 @@
 #pragma once
 #include "plugin/ZarvoLimiter.h"
 
+#include <algorithm>
 #include <vector>
 
 // The limiter with the host services stubbed out and its filter settings readable.

@@ -1,6 +1,5 @@
 #include "framework/IPlugParameter.h"
 
-#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>

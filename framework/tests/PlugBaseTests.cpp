@@ -1,12 +1,11 @@
 #include "TestPlug.h"
 
 #include <cmath>
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <random>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace

@@ -1,0 +1,37 @@
+#pragma once
+#include "editor/lice/LICE_IBitmap.h"
+
+// A font the kit draws text with, made from a system font handle (an HFONT on Windows; on other
+// systems the handle LICE_CreateSystemFont returns). Glyphs are cached after their first use,
+// so drawing a text again rasterises nothing.
+//
+// [one thread at a time; fonts in the editor's font cache are used from the UI thread only]
+class LICE_CachedFont
+{
+public:
+    LICE_CachedFont();
+    // Deletes the system font handle when it owns it (flag 0x400 given to SetFromHFont).
+    ~LICE_CachedFont();
+    LICE_CachedFont(const LICE_CachedFont&) = delete;
+    LICE_CachedFont& operator=(const LICE_CachedFont&) = delete;
+
+    // Takes the system font handle. Flags: 0x400 the font owns the handle and deletes it, 0x200
+    // it prefers the system's native text drawing where that is allowed (see DrawText). The
+    // editor passes 0x600.
+    void SetFromHFont(void* font, int flags);
+    // Text colour: A in the top byte, then R, G, B.
+    void SetTextColor(std::uint32_t argb);
+    std::uint32_t TextColor() const;
+
+    // Draws UTF-8 text (len −1: up to the terminating zero) into dest within rect. Flags, as the
+    // Win32 DrawText values: LICE_DT_CENTER, LICE_DT_RIGHT (otherwise left-aligned), LICE_DT_NOCLIP
+    // (otherwise clipped to rect), LICE_DT_CALCRECT (nothing is drawn; rect's right and bottom
+    // become left + text width and top + text height), LICE_DT_USEFGALPHA (blend by the text
+    // colour's alpha; otherwise the colour is drawn opaque). The text sits at rect's top.
+    // Returns the text height in pixels, 0 when nothing could be drawn or measured.
+    int DrawText(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, unsigned flags);
+
+private:
+    struct Impl;
+    Impl* impl = nullptr;
+};

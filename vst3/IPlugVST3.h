@@ -34,6 +34,10 @@ enum : Steinberg::Vst::ParamID
 // bypass flag as a little-endian 32-bit integer (1 bypassed, 0 not); no header, no length. Five
 // parameters make 44 bytes. IComponent and IEditController share one getState/setState.
 //
+// Files: IPlugVST3.cpp (construction, initialize, interfaces, host services, views),
+// IPlugVST3Processor.cpp (component and audio processor), IPlugVST3Controller.cpp (controller,
+// host parameters and units), IPlugVST3State.cpp (the state blob).
+//
 // Threads: set-up, controller, state and view calls come from the host's main thread, process from
 // its audio thread, the host services from the editor's thread.
 class IPlugVST3 : public IPlugBase,
@@ -96,7 +100,7 @@ public:
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     uint32 PLUGIN_API getTailSamples() override; // 0
 
-    // --- IEditController ---
+    // --- State (IComponent and IEditController share it) ---
     // [main thread, takes the lock] The state blob; kResultFalse when the state can't be written
     // (or there is no stream).
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
@@ -105,6 +109,8 @@ public:
     // then reads the bypass flag: kResultFalse when that read fails (the parameters stay
     // restored), else the flag is set and the editor refreshed.
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+
+    // --- IEditController ---
     // Plug-in parameters: the display text of the normalised value, with the curve (kResultOk);
     // any other ID kResultFalse.
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized,

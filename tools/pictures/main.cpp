@@ -54,7 +54,7 @@ constexpr Colour kPanelBottom{0.800, 0.788, 0.765};
 constexpr Colour kHeaderTop{0.290, 0.294, 0.310};
 constexpr Colour kHeaderBottom{0.196, 0.200, 0.212};
 constexpr Colour kInk{0.180, 0.176, 0.169};
-constexpr Colour kQuietInk{0.380, 0.372, 0.360};
+constexpr Colour kQuietInk{0.310, 0.302, 0.290};
 constexpr Colour kHeaderInk{0.910, 0.902, 0.882};
 constexpr Colour kAccent{0.949, 0.604, 0.180};
 constexpr Colour kPlate{0.965, 0.957, 0.937};

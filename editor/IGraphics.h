@@ -1,0 +1,252 @@
+#pragma once
+#include "editor/IBitmapStrip.h"
+#include "editor/IBlend.h"
+#include "editor/IColorArgb.h"
+#include "editor/IControl.h"
+#include "editor/IKeyCode.h"
+#include "editor/IMouseModifiers.h"
+#include "editor/IPopupMenu.h"
+#include "editor/IRectangle.h"
+#include "editor/ITextStyle.h"
+#include "framework/IEditor.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IPlugBase;
+class IPlugParameter;
+class LICE_CachedFont;
+class LICE_IBitmap;
+class LICE_SysBitmap;
+
+// The platform-independent half of the plug-in's editor: the ordered list of controls (index
+// order is drawing order; reversed, it is hit-test order, so a later control lies on top), the
+// off-screen drawing surface and the drawing primitives controls use, the redraw of the area of
+// changed controls, the dispatch of mouse and key events, and the values carried both ways
+// between controls and the plug-in base.
+//
+// Everything that needs a window is a virtual operation of a platform class (the Windows window,
+// the X11 window, or the headless one tests and tools use).
+//
+// A window drives it from its own thread (the host's UI thread):
+// 1. OpenWindow marks every control dirty; every 1000 / FrameRate() ms its timer calls
+//    CollectDirtyArea and, when something changed, DrawArea of that area (directly or through
+//    the system's paint request). DrawArea ends with CopyToScreen of the area.
+// 2. Mouse and key messages become MouseDown, MouseUp, MouseDoubleClick, MouseWheel, MouseOver,
+//    MouseOut and KeyDown with client coordinates; a move with a button held becomes MouseDrag
+//    while the window has the mouse captured.
+// 3. PopupMenu and OpenTextEntry are the window's answers to a control's prompt.
+//
+// Bitmaps and fonts live in two process-wide caches, each guarded by a lock of its own and
+// shared by every editor; ReleaseCaches empties them when the module unloads.
+class IGraphics : public IEditor
+{
+public:
+    // plugin is borrowed for the editor's life (the plug-in base owns the editor). There is no
+    // drawing surface until PrepareDrawing.
+    IGraphics(IPlugBase& plugin, int width, int height, int frameRate);
+    // Destroys the key catcher, the controls and the surface; cached bitmaps and fonts stay.
+    ~IGraphics() override;
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
+
+    // --- Window operations (the platform classes implement them) --------------------------------
+    // Copies area of the surface to the window; the end of every draw pass. True when done.
+    virtual bool CopyToScreen(const IRectangle& area) = 0;
+    // Fits area to the text as the style draws it: near alignment keeps the left edge, centre the
+    // middle, far the right edge; the top stays and bottom = top + text height. An empty text
+    // changes nothing and gives true; false when no font can be made.
+    virtual bool MeasureText(ITextStyle& style, const char* text, IRectangle& area);
+    // Closes an open text entry without taking its text.
+    virtual void CancelTextEntry() = 0;
+    // Changes the editor's size: every control is destroyed, the surface is made anew, and the
+    // plug-in base asks the host for the new size.
+    virtual void Resize(int width, int height);
+    virtual bool WindowIsOpen() { return WindowHandle() != nullptr; }
+    // A message box (type as MessageBoxA's); the button pressed, 0 when none could be shown.
+    virtual int ShowMessageBox(const char* text, const char* caption, int type);
+    // Shows menu below area (editor pixels), modally. Returns the menu (menu itself or one of its
+    // submenus) that holds the chosen item with its chosen index set, or null when the menu was
+    // dismissed. The editor's capture index and last mouse position are reset.
+    virtual IPopupMenu* PopupMenu(IPopupMenu& menu, const IRectangle& area) = 0;
+    // Opens a text entry over area with initialText selected, for control and (when not null)
+    // parameter param. Ignored without a control or while an entry is open. The window commits
+    // the text later through param's ParseValue and the control's SetValueFromUser, or with
+    // SetTextFromEntry when there is no parameter.
+    virtual void OpenTextEntry(IControl* control, const ITextStyle& style, const IRectangle& area,
+                               const char* initialText, IPlugParameter* param) = 0;
+    // Folders, ending in the path separator; empty when unknown. Default: empty.
+    virtual void HostDirectory(std::string& out);
+    virtual void ModuleDirectory(std::string& out);
+    virtual void DesktopDirectory(std::string& out);
+    virtual void LocalAppDataDirectory(std::string& out);
+    // A file dialog: action 1 saves, anything else opens; extensions are separated by spaces.
+    // fileName becomes the chosen path, or empty on cancel; directory the chosen folder.
+    // Default: fileName becomes empty.
+    virtual void PromptForFile(std::string& fileName, int action, std::string& directory,
+                               const char* extensions);
+    // A colour dialog; true when a colour was chosen (stored in colour). Default: false.
+    virtual bool PromptForColor(IColorArgb& colour, const char* prompt);
+    // Opens a web address in the system's browser, asking first when confirmText is given.
+    // Default: false.
+    virtual bool OpenUrl(const char* url, const char* caption, const char* confirmText,
+                         const char* errorText);
+    // Opens the editor window as a child of parent (a platform window handle, borrowed) and
+    // marks every control dirty; returns the window's handle, or null when none was made.
+    void* OpenWindow(void* parent) override = 0;
+    // Destroys the window; the controls, values and surface stay.
+    void CloseWindow() override = 0;
+    // The open window's handle, or null.
+    virtual void* WindowHandle() = 0;
+    // Hides the mouse pointer (and remembers where it was) and shows it again. Default: nothing.
+    virtual void HidePointer();
+    virtual void ShowPointer();
+    // Loads a picture for the bitmap cache: resourceId from the module's resources; fileName only
+    // selects the format by its extension. Null when it can't be loaded.
+    virtual std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId,
+                                                             const char* fileName) = 0;
+
+    // --- Building the editor [constructing thread]
+    // ------------------------------------------------ The strip of resourceId, from the bitmap
+    // cache or loaded into it; frames stacked top to bottom. Without a picture the strip has no
+    // bitmap and a size of 0 × 0.
+    IBitmapStrip LoadBitmapStrip(int resourceId, const char* fileName, int frameCount = 1);
+    // Inserts a full-picture IBitmapControl (no parameter, copy blend) at index 0.
+    void AddBackground(int resourceId, const char* fileName);
+    // Appends control (the editor owns it from now on); returns its index, −1 for null.
+    int AddControl(std::unique_ptr<IControl> control);
+    // The control that gets keys nobody else takes (the editor owns it); null for none.
+    void SetKeyCatcher(std::unique_ptr<IControl> control);
+    void PrepareDrawing() override;
+
+    // --- Drawing, for controls [UI thread, during a draw pass] -----------------------------------
+    // Draws frame (from 1) of strip into area at 1:1, clipped to the pass's draw area. Always
+    // true.
+    bool DrawBitmapStrip(const IBitmapStrip& strip, const IRectangle& area, int frame,
+                         const IBlend* blend);
+    // Draws strip's bitmap from (sourceX, sourceY) into area at 1:1, clipped to the draw area.
+    // Without a blend the source's alpha is used at full weight. Always true.
+    bool DrawBitmap(const IBitmapStrip& strip, const IRectangle& area, int sourceX, int sourceY,
+                    const IBlend* blend);
+    // Draws text (UTF-8) in area with the style; an empty or null text draws nothing and gives
+    // true; false when no font can be made.
+    bool DrawStyledText(ITextStyle& style, const char* text, const IRectangle& area);
+    // The style's cached font, or the font cache's font for it (made and cached when missing);
+    // stored in the style. Null when no system font can be made.
+    LICE_CachedFont* FindFont(ITextStyle& style);
+
+    // --- Redrawing, for the window [UI thread]
+    // ---------------------------------------------------- Grows area (pass the empty rectangle) by
+    // the drawing area of every dirty control; true when there was one.
+    bool CollectDirtyArea(IRectangle& area);
+    // One draw pass over area: draws the controls that meet it onto the surface, marks them clean
+    // and copies area to the window. With no controls nothing is drawn or copied and the result
+    // is true; otherwise CopyToScreen's result.
+    bool DrawArea(const IRectangle& area);
+
+    // --- Values
+    // ------------------------------------------------------------------------------------
+    void SetControlsFromParam(int paramIdx, double value, bool isNormalized) override;
+    // [UI thread] The prompt for param over area: a popup of its named values for a list (or a
+    // switch with value texts), whose choice goes to control's SetValueFromUser; a text entry
+    // with the current value for every other kind. Nothing when any of the three is missing.
+    void PromptParamInput(IControl* control, IPlugParameter* param, const IRectangle& area);
+
+    // --- Input, from the window [UI thread], in client pixels ------------------------------------
+    void MouseDown(int x, int y, const IMouseModifiers& mods);
+    void MouseUp(int x, int y, const IMouseModifiers& mods);
+    // True when the window must capture the mouse (the control treats a double click as a click).
+    bool MouseDoubleClick(int x, int y, const IMouseModifiers& mods);
+    void MouseWheel(int x, int y, const IMouseModifiers& mods, int delta);
+    // Returns whether mouse-over handling is on (the window then asks to hear when the mouse
+    // leaves).
+    bool MouseOver(int x, int y, const IMouseModifiers& mods);
+    void MouseOut();
+    // key: an IKeyCode. True when a control (or the key catcher) handled it.
+    bool KeyDown(int x, int y, int key);
+    // A move with a button held, while the window has the mouse captured: the captured control
+    // gets OnMouseDrag with the movement since the last position, unless there is none.
+    void MouseDrag(int x, int y, const IMouseModifiers& mods);
+    // The index of the control under (x, y): the last one that is neither hidden nor grayed and
+    // whose hit test takes the point; for mouse-over a grayed one that asks for it also counts.
+    // −1 for none.
+    int FindControl(int x, int y, bool forMouseOver = false) const;
+
+    // --- State
+    // ------------------------------------------------------------------------------------
+    int ControlCount() const override { return static_cast<int>(controls.size()); }
+    IEditorControl* Control(int idx) override { return GetControl(idx); }
+    // The control at idx, or null outside the list.
+    IControl* GetControl(int idx) const;
+    IControl* KeyCatcher() const { return keyCatcher.get(); }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    int FrameRate() const { return frameRate; }
+    IPlugBase& Plugin() const { return plugin; }
+    // The drawing surface (null before PrepareDrawing), owned by the editor.
+    LICE_IBitmap* Surface() const;
+    // The area of the draw pass under way (or the last one).
+    const IRectangle& CurrentDrawArea() const { return drawArea; }
+    // The index of the control that took the last mouse-down, −1 for none.
+    int MouseCapture() const { return mouseCapture; }
+    void SetMouseCapture(int idx) { mouseCapture = idx; }
+    int MouseOverIndex() const { return mouseOverIdx; }
+    int LastMouseX() const { return lastMouseX; }
+    int LastMouseY() const { return lastMouseY; }
+    void SetLastMouse(int x, int y)
+    {
+        lastMouseX = x;
+        lastMouseY = y;
+    }
+    // Capture −1 and last position (−1, −1): no drag continues.
+    void ReleaseMouseCapture();
+    bool HandlesMouseOver() const { return handleMouseOver; }
+    void SetHandlesMouseOver(bool on) { handleMouseOver = on; }
+    bool StrictDrawing() const { return strictDrawing; }
+    void SetStrictDrawing(bool on) { strictDrawing = on; }
+    bool ShowsTooltips() const { return tooltips; }
+    void SetShowsTooltips(bool on) { tooltips = on; }
+    bool PointerHidden() const { return pointerHidden; }
+    // The plug-in module's handle (an HMODULE on Windows, the dlopen handle elsewhere), borrowed;
+    // the pictures are loaded from its resources. Set right after construction.
+    void SetModuleInstance(void* module) { moduleInstance = module; }
+    void* ModuleInstance() const { return moduleInstance; }
+
+    // [module unload, no editor left] Destroys every cached bitmap and font. Caches fill again on
+    // the next use.
+    static void ReleaseCaches();
+    // Entries in the two caches.
+    static int CachedBitmapCount();
+    static int CachedFontCount();
+
+protected:
+    // (Re)creates the surface at the editor's size.
+    void MakeSurface();
+
+    void* moduleInstance = nullptr;
+    // Pointer state for the platform classes' HidePointer and ShowPointer.
+    bool pointerHidden = false;
+    int savedPointerX = -1;
+    int savedPointerY = -1;
+
+private:
+    bool DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure);
+    void DrawControlsNonStrict();
+
+    IPlugBase& plugin;
+    int width = 0;
+    int height = 0;
+    int frameRate = 0;
+    std::vector<std::unique_ptr<IControl>> controls;
+    std::unique_ptr<LICE_SysBitmap> surface;
+    IRectangle drawArea;
+    int mouseCapture = -1;
+    int mouseOverIdx = -1;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+    bool handleMouseOver = false;
+    bool strictDrawing = true;
+    bool tooltips = false;
+    std::unique_ptr<IControl> keyCatcher;
+};

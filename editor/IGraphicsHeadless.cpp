@@ -1,0 +1,127 @@
+#include "editor/IGraphicsHeadless.h"
+
+#include "editor/lice/LICE.h"
+#include "framework/IPlugParameter.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+// The text after the last '.' of fileName (everything after the first character when there is
+// no dot), compared with "png" ignoring case.
+bool HasPngExtension(const char* fileName)
+{
+    if (fileName == nullptr || fileName[0] == 0)
+        return false;
+    const char* dot = std::strrchr(fileName, '.');
+    const char* ext = dot != nullptr ? dot + 1 : fileName + 1;
+    const char png[] = "png";
+    for (int i = 0; i < 4; ++i)
+    {
+        const int c = std::tolower(static_cast<unsigned char>(ext[i]));
+        if (c != png[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+IGraphicsHeadless::IGraphicsHeadless(IPlugBase& plug, int w, int h, int fps)
+    : IGraphics(plug, w, h, fps)
+{
+}
+
+bool IGraphicsHeadless::CopyToScreen(const IRectangle& area)
+{
+    copied.push_back(area);
+    return true;
+}
+
+void IGraphicsHeadless::CancelTextEntry()
+{
+    entryOpen = false;
+}
+
+IPopupMenu* IGraphicsHeadless::PopupMenu(IPopupMenu& menu, const IRectangle& area)
+{
+    ReleaseMouseCapture();
+    Popup shown;
+    shown.area = area;
+    for (int i = 0; i < menu.ItemCount(); ++i)
+    {
+        shown.texts.push_back(menu.Item(i)->text);
+        shown.flags.push_back(menu.Item(i)->flags);
+    }
+    popups.push_back(shown);
+    if (popupChoice < 0 || popupChoice >= menu.ItemCount())
+        return nullptr;
+    menu.SetChosenItemIdx(popupChoice);
+    return &menu;
+}
+
+void IGraphicsHeadless::OpenTextEntry(IControl* control, const ITextStyle& style,
+                                      const IRectangle& area, const char* initialText,
+                                      IPlugParameter* param)
+{
+    if (control == nullptr || entryOpen)
+        return;
+    TextEntry entry;
+    entry.control = control;
+    entry.param = param;
+    entry.area = area;
+    entry.initialText = initialText != nullptr ? initialText : "";
+    entry.style = style;
+    entries.push_back(entry);
+    entryOpen = true;
+}
+
+void* IGraphicsHeadless::OpenWindow(void*)
+{
+    ++openCalls;
+    for (int i = 0; i < ControlCount(); ++i)
+        GetControl(i)->MarkDirty(false);
+    return nullptr;
+}
+
+void IGraphicsHeadless::HidePointer()
+{
+    pointerHidden = true;
+}
+
+void IGraphicsHeadless::ShowPointer()
+{
+    pointerHidden = false;
+}
+
+std::unique_ptr<LICE_IBitmap> IGraphicsHeadless::LoadPlatformBitmap(int resourceId,
+                                                                    const char* fileName)
+{
+    if (!HasPngExtension(fileName))
+        return nullptr;
+    return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
+}
+
+void IGraphicsHeadless::CommitTextEntry(const char* text)
+{
+    if (!entryOpen || entries.empty())
+        return;
+    entryOpen = false;
+    const TextEntry& entry = entries.back();
+    if (entry.param != nullptr)
+    {
+        const double plain = entry.param->ParseValue(text);
+        entry.control->SetValueFromUser(entry.param->NormalizeValue(plain));
+    }
+    else
+    {
+        entry.control->SetTextFromEntry(text);
+    }
+}
+
+void IGraphicsHeadless::ClearRecords()
+{
+    copied.clear();
+    popups.clear();
+    entries.clear();
+}

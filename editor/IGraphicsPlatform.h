@@ -1,0 +1,9 @@
+#pragma once
+// The editor class the plug-in creates on this platform.
+#if defined(_WIN32)
+#include "editor/IGraphicsHeadless.h"
+using IGraphicsPlatform = IGraphicsHeadless;
+#else
+#include "editor/IGraphicsHeadless.h"
+using IGraphicsPlatform = IGraphicsHeadless;
+#endif

@@ -11,10 +11,10 @@
 // Blit modes.
 enum : int
 {
-    LICE_BLIT_MODE_COPY = 0,            // ignores source alpha
-    LICE_BLIT_USE_ALPHA = 0x10000,      // blends by source alpha × weight
-    LICE_BLIT_MODE_ADD = 0x10001,       // adds the source scaled by alpha × weight, saturating
-    LICE_BLIT_MODE_DODGE = 0x10002,     // colour-dodges by alpha × weight
+    LICE_BLIT_MODE_COPY = 0,        // ignores source alpha
+    LICE_BLIT_USE_ALPHA = 0x10000,  // blends by source alpha × weight
+    LICE_BLIT_MODE_ADD = 0x10001,   // adds the source scaled by alpha × weight, saturating
+    LICE_BLIT_MODE_DODGE = 0x10002, // colour-dodges by alpha × weight
 };
 
 // DrawText flags (the Win32 values).

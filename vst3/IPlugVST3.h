@@ -91,9 +91,10 @@ public:
     // the effect and stores the set-up. kResultFalse, changing nothing, for another sample size.
     tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(Steinberg::TBool state) override; // kNotImplemented
-    // [audio thread] Under the plug-in lock: the last point of every parameter queue, MIDI events
-    // (when the plug-in accepts them), then the audio in the set-up's sample size (a block of
-    // another sample size processes no audio). A block longer than the set-up's maximum is
+    // [audio thread] Under the plug-in lock: the last point of every parameter queue (a preset
+    // that loads also puts every plug-in parameter's new value into the output changes), MIDI
+    // events (when the plug-in accepts them), then the audio in the set-up's sample size (a block
+    // of another sample size processes no audio). A block longer than the set-up's maximum is
     // rendered in pieces of that maximum, with the same result. Missing lists, buses and channel
     // pointers are skipped: a channel without a host buffer reads or writes its scratch buffer,
     // and an output bus the host has not activated is left untouched. Always kResultOk.
@@ -112,7 +113,7 @@ public:
 
     // --- IEditController ---
     // Plug-in parameters: the display text of the normalised value, with the curve (kResultOk);
-    // any other ID kResultFalse.
+    // Preset: the name of the preset the value selects; any other ID kResultFalse.
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                              String128 string) override;
     ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
@@ -126,14 +127,17 @@ public:
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // --- IUnitInfo ---
-    // The root unit 0 and one unit per parameter group (1 .. group count).
+    // The root unit 0 and one unit per parameter group (1 .. group count). The root unit owns
+    // the Preset parameter and the preset list (kPresetListId); the others have no list.
     int32 PLUGIN_API getUnitCount() override;
     tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
-    // 0, although getProgramListInfo(0) describes the preset list.
+    // 1 with presets: the list "Factory Presets" holding the presets in their order; 0 without.
     int32 PLUGIN_API getProgramListCount() override;
+    // List 0 only, else kInvalidArgument.
     tresult PLUGIN_API getProgramListInfo(int32 listIndex,
                                           Steinberg::Vst::ProgramListInfo& info) override;
-    // The preset list (kPresetParamId) only; an index outside the presets gives the empty text.
+    // The preset's name; kInvalidArgument (and the empty text) for another list or an index
+    // outside the presets.
     tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, int32 programIndex,
                                       String128 name) override;
     tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, int32 programIndex,
@@ -150,6 +154,10 @@ public:
                                     Steinberg::Vst::UnitID& unitId) override;
     tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
                                           Steinberg::IBStream* data) override;
+
+    // The one program list: the presets, under the Preset parameter's ID.
+    static constexpr Steinberg::Vst::ProgramListID kPresetListId =
+        static_cast<Steinberg::Vst::ProgramListID>(kPresetParamId);
 
     // --- FUnknown ---
     // IUnitInfo here; every other interface from the SDK base.
@@ -184,10 +192,17 @@ public:
 private:
     void AddAudioBuses();
     void RegisterParameters();
-    void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes,
+                               Steinberg::Vst::IParameterChanges* outputs);
+    // Tells the host every plug-in parameter's value through the block's output changes (after
+    // a preset load, so the host's controls follow the preset).
+    void ReportParamValues(Steinberg::Vst::IParameterChanges* outputs, int32 offset);
     void ForwardMidiEvents(Steinberg::Vst::IEventList* events);
     template <typename Sample> void ProcessAudio(Steinberg::Vst::ProcessData& data);
     bool IsPluginParam(ParamID id) const { return id < static_cast<ParamID>(ParamCount()); }
+    bool HasPresetList() const { return PresetCount() > 0; }
+    // The preset a normalised Preset value selects, or -1.
+    int PresetForValue(ParamValue value) const;
 
     Steinberg::TArray<IPlugVST3View> views{10};
 };

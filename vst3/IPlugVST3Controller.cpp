@@ -7,6 +7,8 @@
 #include "vst3/api/StringListParameter.h"
 #include "vst3/api/TextConvert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -68,8 +70,18 @@ UnitID UnitForGroup(std::vector<const char*>& groups, const char* group)
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                     String128 string)
 {
+    if (string == nullptr)
+        return kResultFalse;
+    if (id == kPresetParamId && HasPresetList())
+    {
+        const int preset = PresetForValue(valueNormalized);
+        if (preset < 0)
+            return kResultFalse;
+        widenText(PresetName(preset), string);
+        return kResultOk;
+    }
     const IPlugParameter* param = IsPluginParam(id) ? Param(static_cast<int>(id)) : nullptr;
-    if (param == nullptr || string == nullptr)
+    if (param == nullptr)
         return kResultFalse;
     char text[32];
     param->FormatValue(valueNormalized, true, text);
@@ -138,20 +150,21 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info)
     {
         return kResultFalse;
     }
-    info.programListId = kNoProgramListId;
+    // Hosts take the preset list from the unit that owns the program-change parameter: the root.
+    info.programListId = unitIndex == 0 && HasPresetList() ? kPresetListId : kNoProgramListId;
     return kResultOk;
 }
 
 int32 PLUGIN_API IPlugVST3::getProgramListCount()
 {
-    return 0;
+    return HasPresetList() ? 1 : 0;
 }
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
-    if (listIndex != 0)
-        return kResultFalse;
-    info.id = static_cast<ProgramListID>(kPresetParamId);
+    if (listIndex != 0 || !HasPresetList())
+        return kInvalidArgument;
+    info.id = kPresetListId;
     widenText("Factory Presets", info.name);
     info.programCount = PresetCount();
     return kResultOk;
@@ -160,10 +173,15 @@ tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInf
 tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 programIndex,
                                              String128 name)
 {
-    if (listId != static_cast<ProgramListID>(kPresetParamId) || name == nullptr)
-        return kResultFalse;
-    const char* preset = PresetName(programIndex);
-    widenText(preset != nullptr ? preset : "", name);
+    if (name == nullptr)
+        return kInvalidArgument;
+    const char* preset = listId == kPresetListId ? PresetName(programIndex) : nullptr;
+    if (preset == nullptr)
+    {
+        name[0] = 0;
+        return kInvalidArgument;
+    }
+    widenText(preset, name);
     return kResultOk;
 }
 
@@ -204,11 +222,14 @@ tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32, int32, IBStream*)
 
 void IPlugVST3::RegisterParameters()
 {
-    if (PresetCount() > 0)
+    if (HasPresetList())
     {
-        auto* preset = new Parameter(WideText("Preset").chars, kPresetParamId, nullptr, 0.0,
-                                     PresetCount(), ParameterInfo::kIsProgramChange, kRootUnitId);
-        preset->setPrecision(4);
+        // One entry per preset, so the step count matches the preset list.
+        auto* preset = new StringListParameter(
+            WideText("Preset").chars, kPresetParamId, nullptr,
+            ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, kRootUnitId);
+        for (int i = 0; i < PresetCount(); ++i)
+            preset->appendString(WideText(PresetName(i)).chars);
         parameters.addParameter(preset);
     }
     if (!IsInstrument())
@@ -251,4 +272,15 @@ void IPlugVST3::RegisterParameters()
             break;
         }
     }
+}
+
+int IPlugVST3::PresetForValue(ParamValue value) const
+{
+    // Preset i sits at i / (count - 1), as hosts send it for a list; each preset owns the
+    // stretch [i / count, (i + 1) / count), the last one up to 1 inclusive. NaN, negative values
+    // and values above 1 name no preset.
+    const int count = PresetCount();
+    if (!(value >= 0.0 && value <= 1.0) || count <= 0)
+        return -1;
+    return std::min(static_cast<int>(std::floor(value * count)), count - 1);
 }

@@ -152,7 +152,7 @@ tresult PLUGIN_API IPlugVST3::setProcessing(TBool)
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
     IPlugLockGuard guard(PluginLock());
-    ApplyParameterChanges(data.inputParameterChanges);
+    ApplyParameterChanges(data.inputParameterChanges, data.outputParameterChanges);
     if (AcceptsMidi())
         ForwardMidiEvents(data.inputEvents);
     // Buffers of another sample size than the set-up's would be read with the wrong width.
@@ -200,7 +200,7 @@ void IPlugVST3::AddAudioBuses()
         addEventInput(WideText("MIDI Input").chars, 1);
 }
 
-void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
+void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes, IParameterChanges* outputs)
 {
     if (changes == nullptr)
         return;
@@ -222,10 +222,9 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
         }
         else if (id == kPresetParamId)
         {
-            // Truncated toward zero; NaN and negative products load nothing.
-            const double index = std::trunc(value * PresetCount());
-            if (index >= 0.0 && index < PresetCount())
-                LoadPreset(static_cast<int>(index));
+            const int preset = PresetForValue(value);
+            if (preset >= 0 && LoadPreset(preset))
+                ReportParamValues(outputs, offset);
         }
         else if (IsPluginParam(id))
         {
@@ -235,6 +234,19 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
                 shown->SetControlsFromParam(paramIdx, value, true);
             ParameterChanged(paramIdx);
         }
+    }
+}
+
+void IPlugVST3::ReportParamValues(IParameterChanges* outputs, int32 offset)
+{
+    if (outputs == nullptr)
+        return;
+    for (int i = 0; i < ParamCount(); ++i)
+    {
+        int32 index = 0;
+        IParamValueQueue* queue = outputs->addParameterData(static_cast<ParamID>(i), index);
+        if (queue != nullptr)
+            queue->addPoint(offset, Param(i)->NormalizedValue(), index);
     }
 }
 

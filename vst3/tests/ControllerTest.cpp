@@ -60,7 +60,7 @@ TEST(Controller, SevenHostParametersInOrder)
         int32 flags;
     };
     const Expected expected[] = {
-        {kPreset, "Preset", "", 2, 0.0, 0x8000},
+        {kPreset, "Preset", "", 1, 0.0, 0x8008},
         {kBypass, "Bypass", "", 1, 0.0, 0x10009},
         {kAttackId, "Attack", "ms", 0, std::sqrt(0.1), 1},
         {kReleaseId, "Release", "ms", 0, std::sqrt(0.1), 1},
@@ -113,8 +113,24 @@ TEST(Controller, ValueTextsAndConversionsFollowTheCurve)
     }
     Vst::String128 text = {};
     EXPECT_EQ(plugin->Controller()->getParamStringByValue(kBypass, 1.0, text), kResultFalse);
-    EXPECT_EQ(plugin->Controller()->getParamStringByValue(kPreset, 0.0, text), kResultFalse);
     EXPECT_EQ(text[0], 0);
+    // The Preset list names its entries.
+    const struct
+    {
+        double normalized;
+        tresult result;
+        const char* name;
+    } presets[] = {{0.0, kResultOk, "Custom"},
+                   {1.0, kResultOk, "Brick wall limiter"},
+                   {1.5, kResultFalse, ""}};
+    for (const auto& p : presets)
+    {
+        SCOPED_TRACE(p.normalized);
+        Vst::String128 name = {};
+        EXPECT_EQ(plugin->Controller()->getParamStringByValue(kPreset, p.normalized, name),
+                  p.result);
+        EXPECT_EQ(Utf16ToUtf8(name), p.name);
+    }
 
     EXPECT_DOUBLE_EQ(plugin->NormalizedToPlain(kAttackId, std::sqrt(0.1)), 10.0);
     EXPECT_DOUBLE_EQ(plugin->PlainToNormalized(kAttackId, 150.0), 1.0);
@@ -152,18 +168,19 @@ TEST(Controller, UnitsAndPresetList)
     EXPECT_EQ(unit.id, 0);
     EXPECT_EQ(unit.parentUnitId, -1);
     EXPECT_EQ(Utf16ToUtf8(unit.name), "Root Unit");
-    EXPECT_EQ(unit.programListId, -1);
+    // The root unit owns the Preset parameter and with it the one program list.
+    EXPECT_EQ(unit.programListId, static_cast<Vst::ProgramListID>(kPreset));
     EXPECT_EQ(units.getUnitInfo(1, unit), kResultFalse);
     EXPECT_EQ(units.getSelectedUnit(), 0);
 
-    // The preset list is described although the count says there is none.
-    EXPECT_EQ(units.getProgramListCount(), 0);
+    EXPECT_EQ(units.getProgramListCount(), 1);
     Vst::ProgramListInfo list{};
     ASSERT_EQ(units.getProgramListInfo(0, list), kResultOk);
     EXPECT_EQ(list.id, static_cast<Vst::ProgramListID>(kPreset));
     EXPECT_EQ(Utf16ToUtf8(list.name), "Factory Presets");
     EXPECT_EQ(list.programCount, 2);
-    EXPECT_EQ(units.getProgramListInfo(1, list), kResultFalse);
+    EXPECT_EQ(units.getProgramListInfo(1, list), kInvalidArgument);
+    EXPECT_EQ(units.getProgramListInfo(-1, list), kInvalidArgument);
 
     const struct
     {
@@ -172,17 +189,19 @@ TEST(Controller, UnitsAndPresetList)
         tresult result;
         const char* name;
     } programs[] = {
-        {list.id, 0, kResultOk, "Custom"}, {list.id, 1, kResultOk, "Brick wall limiter"},
-        {list.id, 2, kResultOk, ""},       {list.id, -1, kResultOk, ""},
-        {0, 0, kResultFalse, ""},
+        {list.id, 0, kResultOk, "Custom"},  {list.id, 1, kResultOk, "Brick wall limiter"},
+        {list.id, 2, kInvalidArgument, ""}, {list.id, -1, kInvalidArgument, ""},
+        {0, 0, kInvalidArgument, ""},
     };
     for (const auto& p : programs)
     {
         SCOPED_TRACE(p.index);
         Vst::String128 name = {};
+        name[0] = 'x';
         EXPECT_EQ(units.getProgramName(p.list, p.index, name), p.result);
         EXPECT_EQ(Utf16ToUtf8(name), p.name);
     }
+    EXPECT_EQ(units.getProgramName(list.id, 0, nullptr), kInvalidArgument);
 }
 
 TEST(ControllerState, DefaultBlobAndRoundTrip)
@@ -204,6 +223,24 @@ TEST(ControllerState, DefaultBlobAndRoundTrip)
     ASSERT_EQ(plugin->SetState(Vst3StateSide::kController, defaults), kResultOk);
     EXPECT_EQ(Values(*plugin), (std::vector<double>{10.0, 10.0, 0.0, -2.0, 0.0}));
     EXPECT_EQ(plugin->GetParamNormalized(kBypass), 0.0);
+}
+
+TEST(ControllerState, BlobSavedByAnEarlierBuildReopens)
+{
+    // Attack 3.5, Release 70, Threshold -12.25, Softness -0.5, Makeup Gain 6, bypassed: the bytes
+    // a project saved before the preset list was offered holds.
+    const std::vector<std::uint8_t> saved = {
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x51,
+        0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x28, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0xE0, 0xBF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x40, 0x01, 0x00, 0x00, 0x00};
+    const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule());
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(plugin->SetState(Vst3StateSide::kController, saved), kResultOk);
+    EXPECT_EQ(Values(*plugin), (std::vector<double>{3.5, 70.0, -12.25, -0.5, 6.0}));
+    EXPECT_EQ(plugin->GetParamNormalized(kBypass), 1.0);
+    std::vector<std::uint8_t> again;
+    ASSERT_EQ(plugin->GetState(Vst3StateSide::kController, again), kResultOk);
+    EXPECT_EQ(again, saved);
 }
 
 TEST(ControllerState, StoredValuesAreClampedAndNaNKeepsTheCurrentValue)

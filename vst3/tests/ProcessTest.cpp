@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Steinberg;
 using namespace vst3host;
@@ -219,26 +220,46 @@ TEST(Process, BypassAboveOneHalf)
     }
 }
 
-TEST(Process, PresetChosenByNormalizedValue)
+TEST(Process, PresetChosenByNormalizedValueAndReportedToTheHost)
 {
     const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule(), 64);
     ASSERT_TRUE(plugin);
     const double untouched = 0.3;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Hosts send preset i of a list as i / (count - 1): 0.0 and 1.0 for the two presets.
     const struct
     {
         double value;
         double attack; // normalised attack afterwards
     } cases[] = {
-        {0.0, std::sqrt(0.1)}, {0.49, std::sqrt(0.1)}, {0.5, 0.0},
-        {0.99, 0.0},           {1.0, untouched},       {-0.7, untouched},
+        {0.0, std::sqrt(0.1)}, {0.49, std::sqrt(0.1)}, {0.5, 0.0},       {0.99, 0.0}, {1.0, 0.0},
+        {1.5, untouched},      {-0.7, untouched},      {nan, untouched},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.value);
         plugin->Controller()->setParamNormalized(kAttackId, untouched);
-        plugin->AddParamPoint(kPreset, 0, c.value);
+        plugin->AddParamPoint(kPreset, 17, c.value);
         RunEffect(*plugin, std::vector<double>(64, 0.0), 64, Vst::kSample64);
         EXPECT_DOUBLE_EQ(plugin->GetParamNormalized(kAttackId), c.attack);
+
+        // A preset that loads tells the host every parameter's new value at the preset's offset,
+        // so the host's controls follow; otherwise the block reports nothing.
+        HostParameterChanges& reported = plugin->OutputChanges();
+        const bool loaded = c.attack != untouched;
+        ASSERT_EQ(reported.getParameterCount(), loaded ? 5 : 0);
+        for (int32 i = 0; i < reported.getParameterCount(); ++i)
+        {
+            Vst::IParamValueQueue* queue = reported.getParameterData(i);
+            ASSERT_NE(queue, nullptr);
+            ASSERT_EQ(queue->getPointCount(), 1);
+            int32 offset = 0;
+            Vst::ParamValue value = -1.0;
+            ASSERT_EQ(queue->getPoint(0, offset, value), kResultOk);
+            EXPECT_EQ(queue->getParameterId(), static_cast<Vst::ParamID>(i));
+            EXPECT_EQ(offset, 17);
+            EXPECT_DOUBLE_EQ(value, plugin->GetParamNormalized(queue->getParameterId()));
+        }
     }
 }
 

@@ -27,9 +27,30 @@ public:
     // Win32 DrawText values: LICE_DT_CENTER, LICE_DT_RIGHT (otherwise left-aligned), LICE_DT_NOCLIP
     // (otherwise clipped to rect), LICE_DT_CALCRECT (nothing is drawn; rect's right and bottom
     // become left + text width and top + text height), LICE_DT_USEFGALPHA (blend by the text
-    // colour's alpha; otherwise the colour is drawn opaque). The text sits at rect's top.
+    // colour's alpha; otherwise the colour is drawn opaque). The text is one line at rect's top.
+    // dest may be nullptr with LICE_DT_CALCRECT.
     // Returns the text height in pixels, 0 when nothing could be drawn or measured.
-    int DrawText(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, unsigned flags);
+    int DrawText(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, unsigned flags)
+    {
+        return DrawUtf8Text(dest, text, len, rect, flags);
+    }
+#if defined(_WIN32) && !defined(DrawText)
+    // <windows.h>, included after this header, renames DrawText calls to DrawTextA or DrawTextW.
+    int DrawTextA(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, unsigned flags)
+    {
+        return DrawUtf8Text(dest, text, len, rect, flags);
+    }
+    int DrawTextW(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, unsigned flags)
+    {
+        return DrawUtf8Text(dest, text, len, rect, flags);
+    }
+#endif
+    // DrawText under a name no system header renames.
+    int DrawUtf8Text(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect,
+                     unsigned flags);
+
+    // How many glyphs this font has rasterised so far (each character once).
+    int GlyphsRasterised() const;
 
 private:
     struct Impl;

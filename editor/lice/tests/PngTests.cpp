@@ -1,76 +1,12 @@
 #include "editor/lice/LICE.h"
+#include "editor/lice/tests/PngWriter.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <vector>
 
 namespace
 {
-using Bytes = std::vector<unsigned char>;
-
-// A picture to write: rows of raw samples as libpng takes them (big-endian 16-bit samples).
-struct PngPicture
-{
-    int width = 0;
-    int height = 0;
-    int bitDepth = 8;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    bool interlaced = false;
-    std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha; // tRNS of a palette picture
-    bool hasTransparentColor = false;   // tRNS of a grey or RGB picture
-    png_color_16 transparentColor{};
-    std::vector<Bytes> rows;
-};
-
-void AppendToBytes(png_structp png, png_bytep data, png_size_t size)
-{
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + size);
-}
-
-void FlushNothing(png_structp) {}
-
-// Plain data only between libpng's setjmp and its errors.
-bool WritePngData(const PngPicture* picture, png_bytepp rows, Bytes* out)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, AppendToBytes, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture->width),
-                 static_cast<png_uint_32>(picture->height), picture->bitDepth, picture->colorType,
-                 picture->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!picture->palette.empty())
-        png_set_PLTE(png, info, picture->palette.data(), static_cast<int>(picture->palette.size()));
-    if (!picture->paletteAlpha.empty())
-        png_set_tRNS(png, info, picture->paletteAlpha.data(),
-                     static_cast<int>(picture->paletteAlpha.size()), nullptr);
-    if (picture->hasTransparentColor)
-        png_set_tRNS(png, info, nullptr, 0, &picture->transparentColor);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-Bytes WritePng(PngPicture picture)
-{
-    std::vector<png_bytep> rows;
-    for (Bytes& row : picture.rows)
-        rows.push_back(row.data());
-    Bytes out;
-    EXPECT_TRUE(WritePngData(&picture, rows.data(), &out));
-    return out;
-}
-
 LICE_pixel Bgra(int r, int g, int b, int a)
 {
     return static_cast<LICE_pixel>(b | (g << 8) | (r << 16) | (a << 24));
@@ -81,22 +17,12 @@ std::vector<LICE_pixel> PixelsOf(LICE_MemBitmap& bitmap)
     return std::vector<LICE_pixel>(bitmap.Bits(), bitmap.Bits() + bitmap.Width() * bitmap.Height());
 }
 
-PngPicture Picture(int width, int height, int bitDepth, int colorType)
-{
-    PngPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.bitDepth = bitDepth;
-    picture.colorType = colorType;
-    return picture;
-}
-
 // A 2 × 1 RGB picture, the smallest valid input the error cases start from.
 Bytes SmallPicture()
 {
     PngPicture picture = Picture(2, 1, 8, PNG_COLOR_TYPE_RGB);
     picture.rows = {{10, 20, 30, 40, 50, 60}};
-    return WritePng(picture);
+    return EncodePng(picture);
 }
 
 // A grey 1-bit picture of the given size: big in pixels, small in bytes.
@@ -105,7 +31,7 @@ Bytes BlankPicture(int width, int height)
     PngPicture picture = Picture(width, height, 1, PNG_COLOR_TYPE_GRAY);
     picture.rows.assign(static_cast<std::size_t>(height),
                         Bytes(static_cast<std::size_t>((width + 7) / 8), 0));
-    return WritePng(picture);
+    return EncodePng(picture);
 }
 } // namespace
 
@@ -195,7 +121,7 @@ TEST(Png, EachColorTypeDecodesToBgra)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Bytes file = WritePng(c.picture);
+        const Bytes file = EncodePng(c.picture);
         const auto bitmap = LICE_LoadPNGFromMemory(file.data(), file.size());
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->Width(), c.picture.width);

@@ -1,0 +1,367 @@
+// The editor core without a window: rectangles, bitmap drawing, the draw pass, dispatch of mouse
+// and key events, prompts and the caches.
+#include "editor/IBitmapControl.h"
+#include "editor/IKnobMultiControlText.h"
+#include "editor/tests/EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+IMouseModifiers Left()
+{
+    IMouseModifiers mods;
+    mods.left = true;
+    return mods;
+}
+
+IMouseModifiers Right()
+{
+    IMouseModifiers mods;
+    mods.right = true;
+    return mods;
+}
+
+// An editor of 100 × 60 with the test background and two probes: index 1 over (10, 10, 30, 30)
+// bound to "Gain", index 2 over (50, 10, 70, 30) without a parameter.
+struct ProbedEditor
+{
+    ProbedEditor()
+    {
+        editor.AddBackground(kTestBackgroundId, "bg.png");
+        bound = new ProbeControl(&plug, IRectangle(10, 10, 30, 30), 0);
+        unbound = new ProbeControl(&plug, IRectangle(50, 10, 70, 30));
+        editor.AddControl(std::unique_ptr<IControl>(bound));
+        editor.AddControl(std::unique_ptr<IControl>(unbound));
+        editor.PrepareDrawing();
+    }
+    EditorTestPlug plug;
+    TestEditor editor{plug};
+    ProbeControl* bound;
+    ProbeControl* unbound;
+};
+} // namespace
+
+TEST(Rectangle, EdgesMeetsClipAndUnion)
+{
+    const IRectangle a(10, 10, 20, 20);
+    EXPECT_TRUE(a.Contains(10, 10));
+    EXPECT_FALSE(a.Contains(20, 15)); // right edge
+    EXPECT_FALSE(a.Contains(15, 20)); // bottom edge
+    EXPECT_FALSE(IRectangle().Contains(0, 0));
+
+    // b touches a's right edge from outside: a meets b, b doesn't meet a.
+    const IRectangle b(20, 10, 30, 20);
+    EXPECT_TRUE(a.Meets(b));
+    EXPECT_FALSE(b.Meets(a));
+    EXPECT_FALSE(a.Meets(IRectangle()));
+    EXPECT_FALSE(a.Meets(IRectangle(21, 10, 30, 20)));
+
+    EXPECT_EQ(a.Clip(IRectangle(15, 0, 40, 18)), IRectangle(15, 10, 20, 18));
+    EXPECT_EQ(a.Union(IRectangle(0, 15, 12, 40)), IRectangle(0, 10, 20, 40));
+    EXPECT_EQ(IRectangle().Union(a), a);
+    EXPECT_EQ(a.Union(IRectangle()), a);
+    // Only all four sides 0 make an empty rectangle.
+    EXPECT_FALSE(IRectangle(0, 0, 0, 1).Empty());
+}
+
+TEST(Graphics, StripFramesAreDrawnFromTheirOffsets)
+{
+    EditorTestPlug plug;
+    TestEditor editor(plug);
+    editor.PrepareDrawing();
+    const IBitmapStrip strip = editor.LoadBitmapStrip(kTestStripId, "strip.png", 43);
+    ASSERT_EQ(strip.height, 1849);
+    const IRectangle area(0, 0, 43, 43);
+    // Drawing is clipped to the area of the pass under way: one pass over everything sets it.
+    editor.AddControl(std::make_unique<ProbeControl>(&plug, IRectangle(0, 0, 100, 60)));
+    editor.DrawArea(IRectangle(0, 0, 100, 60));
+    const IBlend copy(IBlend::kBlendCopy, 1.0f);
+    for (int frame : {1, 2, 22, 43})
+    {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(editor.DrawBitmapStrip(strip, area, frame, &copy));
+        // Frame f's first row is row 43 × (f − 1) of the strip; frame 43 starts at y = 1806.
+        EXPECT_EQ(editor.Pixel(0, 0) & 0xFFu, static_cast<unsigned>(frame));
+        EXPECT_EQ(editor.Pixel(42, 42) & 0xFFu, static_cast<unsigned>(frame));
+    }
+    // A one-frame strip draws from (0, 0) whatever the frame.
+    IBitmapStrip single = strip;
+    single.frameCount = 1;
+    EXPECT_TRUE(editor.DrawBitmapStrip(single, area, 43, &copy));
+    EXPECT_EQ(editor.Pixel(0, 0) & 0xFFu, 1u);
+}
+
+TEST(Graphics, BitmapsAreClippedToTheDrawArea)
+{
+    ProbedEditor e;
+    const IBitmapStrip strip = e.editor.LoadBitmapStrip(kTestStripId, "strip.png", 43);
+    e.editor.DrawArea(IRectangle(0, 0, 100, 60)); // background everywhere
+    e.editor.DrawArea(IRectangle(0, 0, 20, 20));  // the draw area stays (0, 0, 20, 20)
+    const IBlend copy(IBlend::kBlendCopy, 1.0f);
+    EXPECT_TRUE(e.editor.DrawBitmapStrip(strip, IRectangle(10, 10, 53, 53), 5, &copy));
+    EXPECT_EQ(e.editor.Pixel(10, 10) & 0xFFu, 5u);  // inside both
+    EXPECT_EQ(e.editor.Pixel(25, 25), 0xFF404040u); // outside the draw area: untouched
+    // An area that doesn't meet the draw area draws nothing and still succeeds.
+    EXPECT_TRUE(e.editor.DrawBitmapStrip(strip, IRectangle(40, 40, 83, 83), 7, &copy));
+    EXPECT_EQ(e.editor.Pixel(19, 19) & 0xFFu, 5u);
+}
+
+TEST(Graphics, EmptyTextDrawsNothingAndSucceeds)
+{
+    ProbedEditor e;
+    ITextStyle style;
+    EXPECT_TRUE(e.editor.DrawStyledText(style, "", IRectangle(0, 0, 50, 20)));
+    EXPECT_TRUE(e.editor.DrawStyledText(style, nullptr, IRectangle(0, 0, 50, 20)));
+    IRectangle area(5, 5, 50, 20);
+    EXPECT_TRUE(e.editor.MeasureText(style, "", area));
+    EXPECT_EQ(area, IRectangle(5, 5, 50, 20));
+    EXPECT_EQ(style.cachedFont, nullptr); // no font was needed
+}
+
+TEST(Graphics, DrawPassDrawsWhatMeetsTheAreaAndCarriesPendingRedraws)
+{
+    ProbedEditor e;
+    IRectangle area;
+    ASSERT_TRUE(e.editor.CollectDirtyArea(area)); // everything starts dirty
+    EXPECT_EQ(area, IRectangle(0, 0, 100, 60));
+    e.editor.DrawArea(area);
+    EXPECT_EQ(e.bound->draws, 1);
+    area = IRectangle();
+    EXPECT_FALSE(e.editor.CollectDirtyArea(area)); // idle: nothing to draw
+    EXPECT_TRUE(area.Empty());
+
+    // An update area whose right edge is the bound probe's left edge still draws it; the other
+    // probe lies outside.
+    e.editor.DrawArea(IRectangle(0, 0, 10, 10));
+    EXPECT_EQ(e.bound->draws, 2);
+    EXPECT_EQ(e.unbound->draws, 1);
+    EXPECT_EQ(e.editor.CopiedAreas().back(), IRectangle(0, 0, 10, 10));
+
+    // A value change is drawn in two passes; marked dirty alone, in one. Hidden: never drawn.
+    e.editor.SetControlsFromParam(0, 7.5, false); // first value: becomes the default, clean
+    EXPECT_FALSE(e.bound->IsDirty());
+    EXPECT_DOUBLE_EQ(e.bound->DefaultValue(), 0.75);
+    e.editor.SetControlsFromParam(0, 0.25, true);
+    e.unbound->MarkDirty(false);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        area = IRectangle();
+        if (e.editor.CollectDirtyArea(area))
+            e.editor.DrawArea(area);
+    }
+    EXPECT_EQ(e.bound->draws, 4);
+    EXPECT_EQ(e.unbound->draws, 2);
+    e.unbound->SetHidden(true);
+    e.editor.DrawArea(IRectangle(0, 0, 100, 60));
+    EXPECT_EQ(e.unbound->draws, 2);
+}
+
+TEST(Graphics, NonStrictPassDrawsEachDirtyControlWithWhatItMeets)
+{
+    ProbedEditor e;
+    e.editor.SetStrictDrawing(false);
+    e.editor.DrawArea(IRectangle(0, 0, 100, 60)); // background dirty: all drawn, all clean
+    EXPECT_EQ(e.bound->draws, 1);
+    EXPECT_EQ(e.unbound->draws, 1);
+    e.bound->MarkDirty(false);
+    e.editor.DrawArea(e.bound->DrawArea());
+    EXPECT_EQ(e.bound->draws, 2);
+    EXPECT_EQ(e.unbound->draws, 1);
+    EXPECT_FALSE(e.bound->IsDirty());
+}
+
+TEST(Graphics, WithoutControlsNothingIsCopied)
+{
+    EditorTestPlug plug;
+    TestEditor editor(plug);
+    editor.PrepareDrawing();
+    EXPECT_TRUE(editor.DrawArea(IRectangle(0, 0, 10, 10)));
+    EXPECT_TRUE(editor.CopiedAreas().empty());
+}
+
+TEST(Graphics, PressAndReleaseTellTheHostAroundTheControl)
+{
+    ProbedEditor e;
+    e.editor.MouseDown(15, 15, Left());
+    EXPECT_EQ(e.editor.MouseCapture(), 1);
+    EXPECT_EQ(e.editor.LastMouseX(), 15);
+    e.editor.MouseUp(90, 50, Left()); // released elsewhere: still the captured control
+    EXPECT_EQ(e.plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
+    EXPECT_EQ(e.bound->events, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(e.editor.MouseCapture(), -1);
+
+    // A mouse-up without capture ends the edit of the control under the pointer.
+    e.plug.log.clear();
+    e.editor.MouseUp(20, 20, Left());
+    EXPECT_EQ(e.plug.log, (std::vector<std::string>{"end 0"}));
+    // Nothing under the pointer and no capture: nothing at all.
+    EditorTestPlug plug;
+    TestEditor bare(plug);
+    bare.MouseDown(5, 5, Left());
+    bare.MouseUp(5, 5, Left());
+    EXPECT_TRUE(plug.log.empty());
+}
+
+TEST(Graphics, RightClickOnABoundControlOpensTheHostMenuOnly)
+{
+    ProbedEditor e;
+    e.editor.MouseDown(12, 14, Right());
+    EXPECT_EQ(e.plug.log, (std::vector<std::string>{"menu 0"}));
+    EXPECT_EQ(e.plug.menuX, 12);
+    EXPECT_EQ(e.plug.menuY, 14);
+    EXPECT_TRUE(e.bound->events.empty());
+    EXPECT_EQ(e.editor.MouseCapture(), -1);
+
+    // Without a parameter the control gets the click itself.
+    e.editor.MouseDown(55, 15, Right());
+    EXPECT_EQ(e.unbound->events, (std::vector<std::string>{"right down"}));
+    EXPECT_EQ(e.plug.log.size(), 1u);
+}
+
+TEST(Graphics, HitSearchTakesTheTopmostVisibleUngrayedControl)
+{
+    ProbedEditor e;
+    EXPECT_EQ(e.editor.FindControl(15, 15), 1);
+    EXPECT_EQ(e.editor.FindControl(40, 15), 0); // between the probes: the background
+    EXPECT_EQ(e.editor.FindControl(30, 15), 0); // the probe's right edge is outside it
+    EXPECT_EQ(e.editor.FindControl(100, 15), -1);
+    auto* overlay = new ProbeControl(&e.plug, IRectangle(0, 0, 20, 20));
+    e.editor.AddControl(std::unique_ptr<IControl>(overlay));
+    EXPECT_EQ(e.editor.FindControl(15, 15), 3);
+    overlay->SetGrayed(true);
+    EXPECT_FLOAT_EQ(overlay->Blend().weight, 0.25f);
+    EXPECT_EQ(e.editor.FindControl(15, 15), 1);
+    overlay->SetMouseOverWhenGrayed(true);
+    EXPECT_EQ(e.editor.FindControl(15, 15, true), 3);
+    e.bound->SetHidden(true);
+    EXPECT_EQ(e.editor.FindControl(15, 15), 0);
+}
+
+TEST(Graphics, KeysGoToTheControlOrOverTheBackgroundToTheKeyCatcher)
+{
+    ProbedEditor e;
+    EXPECT_TRUE(e.editor.KeyDown(15, 15, kKeyUp));
+    EXPECT_EQ(e.bound->events, (std::vector<std::string>{"key 1"}));
+    EXPECT_FALSE(e.editor.KeyDown(40, 40, kKeyA)); // background, no catcher
+    auto* catcher = new ProbeControl(nullptr, IRectangle());
+    e.editor.SetKeyCatcher(std::unique_ptr<IControl>(catcher));
+    EXPECT_TRUE(e.editor.KeyDown(40, 40, kKeyA));
+    EXPECT_EQ(catcher->events, (std::vector<std::string>{"key 15"}));
+    EXPECT_TRUE(e.editor.KeyDown(99, 59 + 10, kKeySpace)); // nothing there: the catcher too
+    e.bound->takesKeys = false;
+    EXPECT_FALSE(e.editor.KeyDown(15, 15, kKeyDown)); // the control's own answer counts
+}
+
+TEST(Graphics, DragGoesToTheCapturedControlWithTheMovement)
+{
+    EditorTestPlug plug;
+    TestEditor editor(plug);
+    auto* knob = new IKnobControl(&plug, IRectangle(0, 0, 43, 43), 0);
+    editor.AddControl(std::unique_ptr<IControl>(knob));
+    knob->SetValue(0.5);
+    editor.MouseDrag(10, 0, Left()); // no capture: nothing
+    EXPECT_EQ(knob->Value(), 0.5);
+    editor.MouseDown(10, 42, Left());
+    editor.MouseDrag(10, 42, Left()); // no movement: nothing sent
+    EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0"}));
+    editor.MouseDrag(10, -1, Left());
+    EXPECT_DOUBLE_EQ(knob->Value(), 0.75);
+    EXPECT_EQ(editor.LastMouseY(), -1);
+    editor.MouseUp(10, -1, Left());
+    EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "perform 0", "end 0"}));
+}
+
+TEST(Graphics, ListParameterPromptIsAPopupWithTheCurrentEntryChecked)
+{
+    ProbedEditor e;
+    auto* chooser = new ProbeControl(&e.plug, IRectangle(0, 40, 40, 60), 1);
+    e.editor.AddControl(std::unique_ptr<IControl>(chooser));
+    e.editor.SetPopupChoice(2);
+    e.editor.PromptParamInput(chooser, e.plug.Param(1), chooser->DrawArea());
+    ASSERT_EQ(e.editor.Popups().size(), 1u);
+    const auto& popup = e.editor.Popups()[0];
+    EXPECT_EQ(popup.texts, (std::vector<std::string>{"Soft", "Hard", "Brick"}));
+    EXPECT_EQ(popup.flags, (std::vector<int>{0, IPopupMenuItem::kChecked, 0}));
+    EXPECT_EQ(popup.area, IRectangle(0, 40, 40, 60));
+    // The third item: the normalised form of plain value 2, sent to the plug-in.
+    EXPECT_DOUBLE_EQ(chooser->Value(), e.plug.Param(1)->NormalizeValue(2.0));
+    EXPECT_EQ(e.plug.Param(1)->Value(), 2.0);
+    EXPECT_EQ(e.plug.log, (std::vector<std::string>{"perform 1"}));
+
+    // A dismissed popup changes nothing.
+    e.editor.SetPopupChoice(-1);
+    e.editor.PromptParamInput(chooser, e.plug.Param(1), chooser->DrawArea());
+    EXPECT_EQ(e.plug.Param(1)->Value(), 2.0);
+    EXPECT_EQ(e.editor.Popups().back().flags, (std::vector<int>{0, 0, IPopupMenuItem::kChecked}));
+}
+
+TEST(Graphics, OtherParametersPromptWithATextEntryOfTheValue)
+{
+    ProbedEditor e;
+    e.plug.Param(0)->SetValue(2.5);
+    e.editor.PromptParamInput(e.bound, e.plug.Param(0), IRectangle(1, 2, 3, 4));
+    ASSERT_EQ(e.editor.TextEntries().size(), 1u);
+    EXPECT_EQ(e.editor.TextEntries()[0].initialText, "2.5");
+    EXPECT_EQ(e.editor.TextEntries()[0].area, IRectangle(1, 2, 3, 4));
+    EXPECT_EQ(e.editor.TextEntries()[0].param, e.plug.Param(0));
+    e.editor.CommitTextEntry("7.25");
+    EXPECT_NEAR(e.bound->Value(), 0.725, 1e-12);
+    EXPECT_NEAR(e.plug.Param(0)->Value(), 7.25, 1e-12);
+
+    // Inverted display; precision 0.
+    e.plug.Param(0)->SetValue(4.0);
+    e.plug.Param(0)->SetInvertedDisplay(true);
+    e.editor.PromptParamInput(e.bound, e.plug.Param(0), IRectangle(1, 2, 3, 4));
+    EXPECT_EQ(e.editor.TextEntries().back().initialText, "-4.0");
+    EditorTestPlug plug;
+    plug.Param(0)->DefineContinuous("Steps", 3.0, 0.0, 9.0, 1.0);
+    TestEditor editor(plug);
+    ProbeControl control(&plug, IRectangle(0, 0, 5, 5), 0);
+    editor.PromptParamInput(&control, plug.Param(0), IRectangle());
+    EXPECT_EQ(editor.TextEntries().back().initialText, "3");
+    editor.PromptParamInput(nullptr, plug.Param(0), IRectangle()); // nothing without a control
+    EXPECT_EQ(editor.TextEntries().size(), 1u);
+}
+
+TEST(Graphics, ResizeLeavesNoControlsAndAsksTheHost)
+{
+    ProbedEditor e;
+    e.editor.MouseDown(15, 15, Left());
+    e.editor.Resize(200, 120);
+    EXPECT_EQ(e.editor.ControlCount(), 0);
+    EXPECT_EQ(e.editor.MouseCapture(), -1);
+    EXPECT_EQ(e.editor.Width(), 200);
+    EXPECT_EQ(e.editor.Surface()->Width(), 200);
+    EXPECT_EQ(e.editor.Surface()->Height(), 120);
+    EXPECT_EQ(e.plug.log.back(), "size 200x120");
+}
+
+TEST(Graphics, PicturesAreLoadedOncePerProcess)
+{
+    EditorTestPlug plug;
+    const int before = IGraphics::CachedBitmapCount();
+    TestEditor first(plug);
+    TestEditor second(plug);
+    const IBitmapStrip a = first.LoadBitmapStrip(kTestBackgroundId, "bg.png");
+    const IBitmapStrip b = second.LoadBitmapStrip(kTestBackgroundId, "bg.png");
+    EXPECT_EQ(a.bitmap, b.bitmap);
+    EXPECT_EQ(a.width, 100);
+    // A picture that can't be loaded gives an empty strip, which draws nothing.
+    const IBitmapStrip missing = first.LoadBitmapStrip(4242, "none.png", 3);
+    EXPECT_EQ(missing.bitmap, nullptr);
+    EXPECT_EQ(missing.width, 0);
+    EXPECT_EQ(missing.frameCount, 3);
+    EXPECT_LE(IGraphics::CachedBitmapCount(), before + 2);
+    IGraphics::ReleaseCaches();
+    EXPECT_EQ(IGraphics::CachedBitmapCount(), 0);
+    EXPECT_EQ(IGraphics::CachedFontCount(), 0);
+}
+
+TEST(Graphics, OnlyPngFileNamesLoadFromTheModule)
+{
+    EditorTestPlug plug;
+    IGraphicsHeadless editor(plug, 10, 10, 25);
+    EXPECT_EQ(editor.LoadPlatformBitmap(101, "resources/img/Background.jpg"), nullptr);
+    EXPECT_EQ(editor.LoadPlatformBitmap(424242, "x.PNG"), nullptr); // no such resource
+}

@@ -1,8 +1,15 @@
 #include "plugin/ZarvoLimiter.h"
 
+#include "editor/IBitmapControl.h"
+#include "editor/IGraphicsPlatform.h"
+#include "editor/IKnobMultiControl.h"
+#include "editor/IKnobMultiControlText.h"
+#include "vst3/ModuleHandle.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -49,6 +56,28 @@ const ParamDefinition kParams[ZarvoLimiter::kNumParams] = {
 };
 } // namespace
 
+std::unique_ptr<IGraphics> ZarvoLimiter::MakeEditor()
+{
+    auto graphics = std::make_unique<IGraphicsPlatform>(*this, kEditorWidth, kEditorHeight, 25);
+    graphics->SetModuleInstance(PublishedModuleHandle());
+    graphics->AddBackground(101, "resources/img/Background.png");
+    const IBitmapStrip knob = graphics->LoadBitmapStrip(102, "resources/img/KNB02uni43.png", 43);
+    const ITextStyle valueText("Verdana", 10, IColorArgb::Black(), ITextStyle::kStyleBold,
+                               ITextStyle::kAlignCenter, 0, ITextStyle::kQualityDefault,
+                               IColorArgb::White(), IColorArgb::Black());
+    // Knob columns 69 pixels apart; a text knob's value sits in the bottom 20 of its 64 pixels.
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(this, IRectangle(25, 26, 68, 90),
+                                                                 kAttack, knob, valueText, "ms"));
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(this, IRectangle(94, 26, 137, 90),
+                                                                 kRelease, knob, valueText, "ms"));
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(
+        this, IRectangle(163, 26, 206, 90), kThreshold, knob, valueText, "dB"));
+    graphics->AddControl(std::make_unique<IKnobMultiControl>(this, 232, 26, kSoftness, knob));
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(
+        this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
+    return graphics;
+}
+
 ZarvoLimiter::ZarvoLimiter()
     : ZarvoLimiterBase(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel", 0x00010000,
                        FourCharCode("q82g"), FourCharCode("VosR"), 1),
@@ -63,6 +92,9 @@ ZarvoLimiter::ZarvoLimiter()
                                    "");
         Param(i)->SetCurve(2.0);
     }
+
+    // Every knob takes its parameter's value, which is also the knob's default.
+    AttachEditor(MakeEditor());
 
     // Values in parameter order: Attack, Release, Threshold, Softness, Makeup Gain.
     AddPreset("Custom", 10.0, 10.0, 0.0, -2.0, 0.0);

@@ -8,6 +8,10 @@
 #include "dsp/VolumeFilter.h"
 #include "vst3/IPlugVST3.h"
 
+#include <memory>
+
+class IGraphics;
+
 // The class the limiter derives from: the plug-in base bound to a VST3 host.
 using ZarvoLimiterBase = IPlugVST3;
 
@@ -34,9 +38,12 @@ public:
         kNumParams = 5,
     };
     static constexpr int kNumPresets = 2;
+    // The editor: one picture with five knobs.
+    static constexpr int kEditorWidth = 369;
+    static constexpr int kEditorHeight = 100;
 
-    // Defines the parameters and presets, wires the chain and tunes it for the base's sample
-    // rate (44100 until the host sets one).
+    // Defines the parameters and presets, wires the chain, tunes it for the base's sample rate
+    // (44100 until the host sets one) and attaches the editor, which lives as long as the object.
     ZarvoLimiter();
     ~ZarvoLimiter() override;
 
@@ -52,6 +59,10 @@ public:
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
 protected:
+    // Builds the editor: the background, the knob strip, the four text knobs (Attack, Release,
+    // Threshold, Makeup Gain) and the plain Softness knob, in drawing order.
+    std::unique_ptr<IGraphics> MakeEditor();
+
     Zarvo::InPointerFilter<double> in_filter;
     Zarvo::PowerFilter<double> power_filter;
     Zarvo::AttackReleaseFilter<double> attack_release_filter;

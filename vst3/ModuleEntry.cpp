@@ -1,5 +1,6 @@
 // The module's entry points besides GetPluginFactory. The module exports exactly these and
 // GetPluginFactory (ZarvoLimiter.def on Windows, ZarvoLimiter.map on Linux).
+#include "editor/IGraphics.h"
 #include "vst3/ModuleHandle.h"
 #include "vst3/PluginFactory.h"
 
@@ -21,9 +22,11 @@ extern "C" bool InitDll()
     return true;
 }
 
-// [main thread] Called by the host before unloading.
+// [main thread] Called by the host before unloading, with every instance released: the
+// editor's cached pictures and fonts go.
 extern "C" bool ExitDll()
 {
+    IGraphics::ReleaseCaches();
     return true;
 }
 #else
@@ -35,9 +38,11 @@ extern "C" ZARVO_MODULE_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
     return true;
 }
 
-// [main thread] Called by the host before dlclose.
+// [main thread] Called by the host before dlclose, with every instance released: the editor's
+// cached pictures and fonts go.
 extern "C" ZARVO_MODULE_EXPORT bool ModuleExit()
 {
+    IGraphics::ReleaseCaches();
     return true;
 }
 #endif

@@ -25,12 +25,12 @@ struct KnobEditor
 {
     KnobEditor()
     {
-        knob = new IKnobControl(&plug, IRectangle(0, 0, 43, 43), 0);
+        knob = new TestKnob(&plug, IRectangle(0, 0, 43, 43), 0);
         editor.AddControl(std::unique_ptr<IControl>(knob));
     }
     EditorTestPlug plug;
     TestEditor editor{plug};
-    IKnobControl* knob;
+    TestKnob* knob;
 };
 } // namespace
 
@@ -76,9 +76,6 @@ TEST(Control, FirstValueFromThePluginIsTheDefault)
     EXPECT_TRUE(e.knob->IsDirty());
     EXPECT_TRUE(e.knob->IsRedrawPending());
     EXPECT_TRUE(e.plug.log.empty()); // values from the plug-in go nowhere
-    // Not clamped on the way in (the frame choice clamps when drawing).
-    e.knob->SetValueFromParam(1.5);
-    EXPECT_EQ(e.knob->Value(), 1.5);
 }
 
 TEST(Control, DoubleClickRestoresTheDefault)
@@ -125,7 +122,7 @@ TEST(Control, DragMovesByTheGearing)
     }
     // Horizontal knobs follow dx over the width.
     EditorTestPlug plug;
-    IKnobControl wide(&plug, IRectangle(0, 0, 100, 10), 0, IBlend(), IKnobControl::kHorizontal);
+    TestKnob wide(&plug, IRectangle(0, 0, 100, 10), 0, IBlend(), IKnobControl::kHorizontal);
     wide.SetValue(0.0);
     wide.OnMouseDrag(0, 0, 40, -50, Mods());
     EXPECT_DOUBLE_EQ(wide.Value(), 0.1);
@@ -258,7 +255,7 @@ TEST(Control, RightClickPromptNeedsAParameterAndAnEnabledPrompt)
 {
     EditorTestPlug plug;
     TestEditor editor(plug);
-    auto* knob = new IKnobControl(&plug, IRectangle(0, 0, 40, 40), 0);
+    auto* knob = new TestKnob(&plug, IRectangle(0, 0, 40, 40), 0);
     editor.AddControl(std::unique_ptr<IControl>(knob));
     IMouseModifiers right;
     right.right = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/IControl.h"
 #include "editor/IGraphicsHeadless.h"
+#include "editor/IKnobControl.h"
 #include "editor/lice/LICE.h"
 #include "framework/IPlugBase.h"
 
@@ -116,4 +117,12 @@ public:
     std::vector<std::string> events;
     int draws = 0;
     bool takesKeys = true;
+};
+
+// A knob that draws nothing, for the drag and prompt behaviour of IKnobControl.
+class TestKnob : public IKnobControl
+{
+public:
+    using IKnobControl::IKnobControl;
+    bool Draw(IGraphics&) override { return true; }
 };

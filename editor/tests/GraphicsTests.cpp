@@ -257,7 +257,7 @@ TEST(Graphics, DragGoesToTheCapturedControlWithTheMovement)
 {
     EditorTestPlug plug;
     TestEditor editor(plug);
-    auto* knob = new IKnobControl(&plug, IRectangle(0, 0, 43, 43), 0);
+    auto* knob = new TestKnob(&plug, IRectangle(0, 0, 43, 43), 0);
     editor.AddControl(std::unique_ptr<IControl>(knob));
     knob->SetValue(0.5);
     editor.MouseDrag(10, 0, Left()); // no capture: nothing

@@ -1,6 +1,7 @@
 // What the binding tells the host on the plug-in base's behalf, and how it meets the host during
 // initialisation and set-up. The limiter object lives in this program here, so that the base's
 // host services can be called directly.
+#include "editor/IGraphics.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3/tests/ModuleFixture.h"
 #include "vst3host/HostApplication.h"
@@ -45,6 +46,33 @@ TEST(HostServices, EditGesturesGoToTheComponentHandler)
     for (const auto& edit : edits)
         EXPECT_EQ(edit.id, 2u);
     EXPECT_DOUBLE_EQ(plug->Param(2)->Value(), -30.0);
+}
+
+TEST(HostServices, AKnobDragIsOneEditGestureForTheHost)
+{
+    Plug plug;
+    const InterfacePtr<HostComponentHandler> handler = MakeHostObject<HostComponentHandler>();
+    ASSERT_EQ(plug->setComponentHandler(handler.get()), kResultOk);
+    auto* editor = dynamic_cast<IGraphics*>(plug->Editor());
+    ASSERT_NE(editor, nullptr);
+    IMouseModifiers left;
+    left.left = true;
+    // Press on the Threshold knob (the value goes out at once), drag down by the text knob's
+    // 64-pixel height (a quarter of the range with gearing 4), release: 0.75 normalised.
+    editor->MouseDown(180, 60, left);
+    editor->MouseDrag(180, 124, left);
+    editor->MouseUp(180, 124, left);
+    const std::vector<HostComponentHandler::Edit> edits = handler->Edits();
+    ASSERT_EQ(edits.size(), 4u);
+    EXPECT_EQ(edits[0].kind, HostComponentHandler::Edit::kBegin);
+    EXPECT_EQ(edits[1].kind, HostComponentHandler::Edit::kPerform);
+    EXPECT_EQ(edits[1].value, 1.0);
+    EXPECT_EQ(edits[2].kind, HostComponentHandler::Edit::kPerform);
+    EXPECT_DOUBLE_EQ(edits[2].value, 0.75);
+    EXPECT_EQ(edits[3].kind, HostComponentHandler::Edit::kEnd);
+    for (const auto& edit : edits)
+        EXPECT_EQ(edit.id, static_cast<Vst::ParamID>(ZarvoLimiter::kThreshold));
+    EXPECT_DOUBLE_EQ(plug->Param(ZarvoLimiter::kThreshold)->Value(), -40.0 * (1 - 0.75 * 0.75));
 }
 
 TEST(HostServices, HostParamMenuNeedsAHandlerWithMenusAndAView)
@@ -95,14 +123,16 @@ TEST(HostServices, LatencyChangeRestartsTheComponent)
 
 TEST(HostServices, NoResizeOrMidiWithoutAnEditor)
 {
-    Plug plug;
-    IPlugView* view = plug->createView("editor");
+    // A binding without an editor (the limiter always builds one).
+    auto* plain = new IPlugVST3(1, "1-1", 1, "Plain", "", "Maker", 0x00010000, 1, 2, 1);
+    IPlugView* view = plain->createView("editor");
     const InterfacePtr<HostPlugFrame> frame = MakeHostObject<HostPlugFrame>();
     view->setFrame(frame.get());
-    plug->EditorSizeChanged(200, 100);
+    plain->EditorSizeChanged(200, 100);
     EXPECT_TRUE(frame->Resizes().empty());
-    EXPECT_FALSE(plug->SendMidiMessage(IMidiMessage{}));
+    EXPECT_FALSE(plain->SendMidiMessage(IMidiMessage{}));
     view->release();
+    plain->release();
 }
 
 TEST(Initialize, IdentifiesTheHostByName)

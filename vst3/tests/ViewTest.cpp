@@ -29,6 +29,21 @@ private:
     bool& destroyed;
 };
 
+// A binding without an editor (the limiter always builds one), telling when it is destroyed.
+class WatchedPlain : public IPlugVST3
+{
+public:
+    explicit WatchedPlain(bool& destroyedFlag)
+        : IPlugVST3(1, "1-1", 1, "Plain", "", "Maker", 0x00010000, 1, 2, 1),
+          destroyed(destroyedFlag)
+    {
+    }
+    ~WatchedPlain() override { destroyed = true; }
+
+private:
+    bool& destroyed;
+};
+
 // An editor that writes its window calls into the plug-in's call list.
 class FakeEditor : public IEditor
 {
@@ -80,7 +95,7 @@ TEST(View, OnlyEditorMakesAView)
 TEST(View, WithoutAnEditorOnlyRemovedAndOnSizeSucceed)
 {
     bool destroyed = false;
-    auto* plug = new WatchedLimiter(destroyed);
+    auto* plug = new WatchedPlain(destroyed);
     ASSERT_EQ(plug->Editor(), nullptr);
     IPlugView* view = plug->createView("editor");
     ASSERT_NE(view, nullptr);

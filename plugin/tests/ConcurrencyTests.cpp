@@ -1,6 +1,8 @@
 #include "TestLimiter.h"
+#include "editor/IGraphics.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
@@ -153,4 +155,72 @@ TEST(Concurrency, BlocksSeeConsistentSettings)
     // Everything settles on the last state load.
     EXPECT_EQ(limiter.UnserializeParams(loud, 0), 40);
     EXPECT_EQ(limiter.Current().volume, std::pow(10.0, 18.0 / 20.0));
+}
+
+TEST(Concurrency, EditorDrawsWhileProcessSetsKnobValues)
+{
+    // The audio thread applies host automation of all five parameters as process does (under
+    // the lock: the value, the editor's controls, the effect's hook, then the block) while the
+    // user-interface thread runs the window timer's draw passes, which take no lock.
+    TestLimiter limiter;
+    limiter.SetMaxBlockSize(kBlock);
+    limiter.ResetProcessing();
+    auto* editor = dynamic_cast<IGraphics*>(limiter.Editor());
+    ASSERT_NE(editor, nullptr);
+
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            std::vector<double> in(kBlock, 0.25), out(kBlock);
+            for (int b = 0; !done.load(); ++b)
+            {
+                IPlugLockGuard guard(limiter.PluginLock());
+                for (int param = 0; param < ZarvoLimiter::kNumParams; ++param)
+                {
+                    const double x = ((b + 3 * param) % 17) / 16.0;
+                    limiter.Param(param)->SetFromNormalized(x);
+                    editor->SetControlsFromParam(param, x, true);
+                    limiter.ParameterChanged(param);
+                }
+                double* inputs[] = {in.data()};
+                double* outputs[] = {out.data()};
+                limiter.ConnectInputChannels(0, 1, true);
+                limiter.ConnectOutputChannels(0, 1, true);
+                limiter.BindInputBuffers(0, 1, inputs);
+                limiter.BindOutputBuffers(0, 1, outputs);
+                limiter.RunBlock(kBlock);
+            }
+        });
+
+    int passes = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        IRectangle area;
+        if (editor->CollectDirtyArea(area))
+        {
+            EXPECT_TRUE(editor->DrawArea(area));
+            ++passes;
+        }
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(passes, 0);
+
+    // The last values reach the screen: two more passes leave every knob clean and showing its
+    // parameter.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        IRectangle area;
+        if (editor->CollectDirtyArea(area))
+            editor->DrawArea(area);
+    }
+    IRectangle area;
+    EXPECT_FALSE(editor->CollectDirtyArea(area));
+    for (int i = 1; i < editor->ControlCount(); ++i)
+    {
+        IControl* knob = editor->GetControl(i);
+        EXPECT_DOUBLE_EQ(knob->Value(), limiter.Param(knob->ParamIdx())->NormalizedValue());
+    }
 }

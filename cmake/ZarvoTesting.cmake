@@ -1,7 +1,10 @@
 # zarvo_add_test(<target> [DISPLAY])
 # Natively every test case is its own ctest entry. For Windows the whole executable is one
-# entry run under Wine (one Wine start per executable keeps the suite fast); DISPLAY runs it
-# under a virtual X server for tests that open windows.
+# entry run under Wine (one Wine start per executable keeps the suite fast). DISPLAY runs the
+# program under a virtual X server of its own (xvfb-run -a), for tests that open windows: under
+# Wine once per executable, natively once per test case. xvfb-run -a picks its display number by
+# looking for a free one, which two starting at once can both pick, so native DISPLAY cases never
+# run in parallel with each other.
 include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
@@ -22,6 +25,11 @@ function(zarvo_add_test target)
       add_test(NAME ${target} COMMAND ${target})
     endif()
     set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+  elseif(ARG_DISPLAY)
+    # gtest_discover_tests runs the listing and every case through this property's command.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES RESOURCE_LOCK xvfb)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()

@@ -1,5 +1,7 @@
 #include "HostPlugFrame.h"
 
+#include <utility>
+
 using namespace Steinberg;
 
 namespace vst3host
@@ -16,6 +18,12 @@ void HostPlugFrame::SetResult(tresult result)
     answer = result;
 }
 
+void HostPlugFrame::SetRunLoop(InterfacePtr<Linux::IRunLoop> loop)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    runLoop = std::move(loop);
+}
+
 tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
 {
     if (newSize == nullptr)
@@ -23,5 +31,19 @@ tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
     std::lock_guard<std::mutex> lock(mutex);
     resizes.push_back({view, *newSize});
     return answer;
+}
+
+tresult PLUGIN_API HostPlugFrame::queryInterface(const TUID queried, void** obj)
+{
+    if (obj != nullptr && iidEqual(queried, Linux::IRunLoop::iid))
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        *obj = runLoop.get();
+        if (runLoop.get() == nullptr)
+            return kNoInterface;
+        runLoop->addRef();
+        return kResultOk;
+    }
+    return HostObject<IPlugFrame>::queryInterface(queried, obj);
 }
 } // namespace vst3host

@@ -9,6 +9,7 @@
 #include "vst3/api/IParameterChanges.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3/api/IPluginFactory.h"
+#include "vst3/api/IRunLoop.h"
 #include "vst3/api/IUnitInfo.h"
 
 #include <array>
@@ -93,6 +94,11 @@ TEST(InterfaceId, BytesFollowThePlatformRule)
         {"IContextMenu", Vst::IContextMenu::iid, 0x2E93C863, 0x0C9C4588, 0x97DBECF5, 0xAD17817D},
         {"IContextMenuTarget", Vst::IContextMenuTarget::iid, 0x3CDF2E75, 0x85D34144, 0xBF86D36B,
          0xD7C4894D},
+        {"IRunLoop", Linux::IRunLoop::iid, 0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389},
+        {"IEventHandler", Linux::IEventHandler::iid, 0x561E65C9, 0x13A0496F, 0x813A2C35,
+         0x654D7983},
+        {"ITimerHandler", Linux::ITimerHandler::iid, 0x10BDD94F, 0x41424774, 0x821FAD8F,
+         0xECA72CA9},
     };
     for (const Case& c : cases)
     {

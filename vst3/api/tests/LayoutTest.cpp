@@ -8,6 +8,7 @@
 #include "vst3/api/IEvents.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3/api/IPluginFactory.h"
+#include "vst3/api/IRunLoop.h"
 #include "vst3/api/IUnitInfo.h"
 #include "vst3/api/ProcessContext.h"
 
@@ -226,4 +227,6 @@ static_assert(sizeof(TBool) == 1 && sizeof(char16) == 2 && sizeof(String128) == 
 static_assert(sizeof(TUID) == 16 && sizeof(Uid) == 16, "ID types");
 static_assert(sizeof(ParamID) == 4 && sizeof(ParamValue) == 8 && sizeof(SpeakerArrangement) == 8,
               "parameter and speaker types");
+static_assert(sizeof(Linux::FileDescriptor) == 4 && sizeof(Linux::TimerInterval) == 8,
+              "run-loop types");
 } // namespace

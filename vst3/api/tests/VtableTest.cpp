@@ -11,6 +11,7 @@
 #include "vst3/api/IParameterChanges.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3/api/IPluginFactory.h"
+#include "vst3/api/IRunLoop.h"
 #include "vst3/api/IUnitInfo.h"
 
 #include <cstddef>
@@ -194,6 +195,12 @@ TEST(Vtable, ViewAndFrame)
         SLOT(IPlugView, canResize, 13),
         SLOT(IPlugView, checkSizeConstraint, 14),
         SLOT(IPlugFrame, resizeView, 3),
+        SLOT(Linux::IRunLoop, registerEventHandler, 3),
+        SLOT(Linux::IRunLoop, unregisterEventHandler, 4),
+        SLOT(Linux::IRunLoop, registerTimer, 5),
+        SLOT(Linux::IRunLoop, unregisterTimer, 6),
+        SLOT(Linux::IEventHandler, onFDIsSet, 3),
+        SLOT(Linux::ITimerHandler, onTimer, 3),
     };
     checkSlots(std::begin(cases), std::end(cases));
 }

@@ -25,6 +25,11 @@ public:
     // editor's size in pixels.
     virtual void* OpenWindow(void* parent) = 0;
     virtual void CloseWindow() = 0;
+    // [UI thread] Where the window's events and timer run on a system without a global GUI loop:
+    // on Linux the host's run loop (a Steinberg::Linux::IRunLoop*), given before OpenWindow and
+    // borrowed for that call; an open window holds a reference of its own until it closes. Null
+    // forgets it. Editors whose system has a GUI loop ignore it.
+    virtual void SetHostRunLoop(void* runLoop) { (void)runLoop; }
     virtual int Width() const = 0;
     virtual int Height() const = 0;
 };

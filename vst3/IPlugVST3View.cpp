@@ -1,6 +1,7 @@
 #include "vst3/IPlugVST3View.h"
 
 #include "vst3/IPlugVST3.h"
+#include "vst3/api/IRunLoop.h"
 
 #include <cstring>
 
@@ -8,10 +9,33 @@ using namespace Steinberg;
 
 namespace
 {
-bool IsHwnd(FIDString type)
+bool IsType(FIDString type, FIDString expected)
 {
-    return type != nullptr && std::strcmp(type, kPlatformTypeHWND) == 0;
+    return type != nullptr && std::strcmp(type, expected) == 0;
 }
+
+// The window system of this build: HWND on Windows, an X11 window id on Linux.
+#if defined(__linux__)
+constexpr FIDString kNativePlatformType = kPlatformTypeX11EmbedWindowID;
+
+// Linux has no GUI loop of its own: the window's events and timer run on the host's run loop,
+// which the frame offers. Without one the editor could never draw, so nothing is opened.
+bool OpenOnHostRunLoop(IEditor& editor, IPlugFrame* frame, void* parent)
+{
+    void* found = nullptr;
+    if (frame == nullptr || frame->queryInterface(Linux::IRunLoop::iid, &found) != kResultOk ||
+        found == nullptr)
+        return false;
+    auto* const runLoop = static_cast<Linux::IRunLoop*>(found);
+    editor.SetHostRunLoop(runLoop);
+    void* const window = editor.OpenWindow(parent);
+    editor.SetHostRunLoop(nullptr); // an open window keeps a reference of its own
+    runLoop->release();
+    return window != nullptr;
+}
+#else
+constexpr FIDString kNativePlatformType = kPlatformTypeHWND;
+#endif
 } // namespace
 
 IPlugVST3View::IPlugVST3View(IPlugVST3& owner) : plug(owner)
@@ -30,7 +54,7 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type)
 {
     if (plug.Editor() == nullptr)
         return kResultFalse;
-    return IsHwnd(type) ? kResultTrue : kResultFalse;
+    return IsType(type, kNativePlatformType) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
@@ -39,8 +63,15 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
     if (editor == nullptr)
         return kResultFalse;
     // The parent is not kept as the view's system window.
-    if (IsHwnd(type))
+    if (IsType(type, kNativePlatformType))
+    {
+#if defined(__linux__)
+        if (!OpenOnHostRunLoop(*editor, plugFrame, parent))
+            return kResultFalse;
+#else
         editor->OpenWindow(parent);
+#endif
+    }
     plug.EditorOpened();
     return kResultOk;
 }

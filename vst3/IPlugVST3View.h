@@ -5,9 +5,9 @@ class IPlugVST3;
 
 // The host's handle on the plug-in's editor, made by IPlugVST3::createView("editor"). It
 // forwards the host's window requests to the editor the plug-in base owns: attached with the
-// platform type "HWND" opens the editor window inside the host's window, removed closes it. Every
-// request that needs the editor fails (kResultFalse) while the plug-in has none, except removed
-// and onSize.
+// platform type of the build ("HWND" on Windows, "X11EmbedWindowID" on Linux) opens the editor
+// window inside the host's window, removed closes it. Every request that needs the editor fails
+// (kResultFalse) while the plug-in has none, except removed and onSize.
 //
 // Lifetime: the view holds one reference to its plug-in for its whole life, so the plug-in
 // outlives every view; it sits in the plug-in's open-view list from construction to destruction.
@@ -18,10 +18,12 @@ public:
     // Adds a reference to plug and enters its open-view list; the count starts at 1 for the host.
     explicit IPlugVST3View(IPlugVST3& plug);
 
-    // kResultTrue for exactly "HWND" when the plug-in has an editor.
+    // kResultTrue for exactly the build's platform type when the plug-in has an editor.
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
-    // Opens the editor window for "HWND" (any other type opens nothing), then EditorOpened.
-    // The parent is not kept as the view's system window.
+    // Opens the editor window for the build's platform type (any other type opens nothing), then
+    // EditorOpened. The parent is not kept as the view's system window. On Linux the window runs
+    // on the host's run loop, asked of the frame (setFrame comes first): kResultFalse, with
+    // nothing opened, when the frame offers none or the window can't be made.
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     // EditorClosed, then the editor window closes; kResultOk in every case.
     Steinberg::tresult PLUGIN_API removed() override;

@@ -1,7 +1,5 @@
 #include "HostPlugFrame.h"
 
-#include <utility>
-
 using namespace Steinberg;
 
 namespace vst3host
@@ -18,10 +16,10 @@ void HostPlugFrame::SetResult(tresult result)
     answer = result;
 }
 
-void HostPlugFrame::SetRunLoop(InterfacePtr<Linux::IRunLoop> loop)
+void HostPlugFrame::SetRunLoop(Linux::IRunLoop* loop)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    runLoop = std::move(loop);
+    runLoop = InterfacePtr<Linux::IRunLoop>::Share(loop);
 }
 
 tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)

@@ -25,8 +25,8 @@ public:
 
     std::vector<Resize> Resizes() const;
     void SetResult(Steinberg::tresult result);
-    // The frame keeps a reference to the loop; null takes the interface away again.
-    void SetRunLoop(InterfacePtr<Steinberg::Linux::IRunLoop> loop);
+    // The frame keeps a reference of its own to the loop; null takes the interface away again.
+    void SetRunLoop(Steinberg::Linux::IRunLoop* loop);
 
     // A null `newSize` is refused with kInvalidArgument and not recorded.
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,

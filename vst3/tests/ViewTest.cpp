@@ -3,6 +3,10 @@
 #include "plugin/ZarvoLimiter.h"
 #include "vst3/IPlugVST3View.h"
 #include "vst3/tests/ModuleFixture.h"
+#include "vst3host/HostPlugFrame.h"
+#if defined(__linux__)
+#include "vst3host/HostRunLoop.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -10,6 +14,7 @@
 #include <vector>
 
 using namespace Steinberg;
+using namespace vst3host;
 
 namespace
 {
@@ -59,6 +64,10 @@ public:
         return this;
     }
     void CloseWindow() override { calls.push_back("close"); }
+    void SetHostRunLoop(void* runLoop) override
+    {
+        calls.push_back(runLoop != nullptr ? "run loop" : "no run loop");
+    }
     int Width() const override { return 369; }
     int Height() const override { return 100; }
 
@@ -119,8 +128,23 @@ TEST(View, ForwardsWindowRequestsToTheEditor)
     plug->AttachEditor(std::make_unique<FakeEditor>(plug->calls));
     IPlugView* view = plug->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
-    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
+#if defined(__linux__)
+    const FIDString native = kPlatformTypeX11EmbedWindowID;
+    const FIDString other = kPlatformTypeHWND;
+    // The window runs on the host's run loop, which the frame hands out.
+    const InterfacePtr<HostPlugFrame> frame = MakeHostObject<HostPlugFrame>();
+    const InterfacePtr<HostRunLoop> loop = MakeHostObject<HostRunLoop>();
+    frame->SetRunLoop(loop.get());
+    view->setFrame(frame.get());
+    const std::vector<std::string> open = {"run loop", "open in host window", "no run loop",
+                                           "opened"};
+#else
+    const FIDString native = kPlatformTypeHWND;
+    const FIDString other = kPlatformTypeX11EmbedWindowID;
+    const std::vector<std::string> open = {"open in host window", "opened"};
+#endif
+    EXPECT_EQ(view->isPlatformTypeSupported(native), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(other), kResultFalse);
 
     ViewRect rect{1, 2, 3, 4};
     EXPECT_EQ(view->getSize(&rect), kResultOk);
@@ -129,18 +153,42 @@ TEST(View, ForwardsWindowRequestsToTheEditor)
     EXPECT_EQ(rect.right, 369);
     EXPECT_EQ(rect.bottom, 100);
 
-    // Only "HWND" opens a window; any type tells the plug-in the editor opened.
-    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, kPlatformTypeHWND), kResultOk);
+    // Only the build's own type opens a window; any type tells the plug-in the editor opened.
+    std::vector<std::string> expected = open;
+    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, native), kResultOk);
     EXPECT_EQ(view->removed(), kResultOk);
-    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, other), kResultOk);
     EXPECT_EQ(view->removed(), kResultOk);
-    const std::vector<std::string> expected = {
-        "open in host window", "opened", "closed", "close", "opened", "closed", "close"};
+    for (const char* call : {"closed", "close", "opened", "closed", "close"})
+        expected.push_back(call);
     EXPECT_EQ(plug->calls, expected);
+    view->setFrame(nullptr);
     view->release();
     plug->release();
     EXPECT_TRUE(destroyed);
 }
+
+#if defined(__linux__)
+TEST(View, WithoutTheHostsRunLoopAttachedFailsAndOpensNothing)
+{
+    bool destroyed = false;
+    auto* plug = new WatchedLimiter(destroyed);
+    plug->AttachEditor(std::make_unique<FakeEditor>(plug->calls));
+    IPlugView* view = plug->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, kPlatformTypeX11EmbedWindowID),
+              kResultFalse); // no frame at all
+    const InterfacePtr<HostPlugFrame> frame = MakeHostObject<HostPlugFrame>();
+    view->setFrame(frame.get());
+    EXPECT_EQ(view->attached(&FakeEditor::hostWindow, kPlatformTypeX11EmbedWindowID),
+              kResultFalse); // a frame without a run loop
+    EXPECT_TRUE(plug->calls.empty());
+    view->setFrame(nullptr);
+    view->release();
+    plug->release();
+    EXPECT_TRUE(destroyed);
+}
+#endif
 
 TEST(View, OpenViewsAreListedAndKeepThePluginAlive)
 {

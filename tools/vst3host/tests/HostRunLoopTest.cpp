@@ -105,10 +105,10 @@ TEST(HostPlugFrame, OffersTheRunLoopOnlyWhenGivenOne)
     const InterfacePtr<HostPlugFrame> frame = MakeHostObject<HostPlugFrame>();
     EXPECT_FALSE(frame.Query<IRunLoop>());
     const InterfacePtr<HostRunLoop> loop = MakeHostObject<HostRunLoop>();
-    frame->SetRunLoop(InterfacePtr<IRunLoop>::Share(loop.get()));
+    frame->SetRunLoop(loop.get());
     const InterfacePtr<IRunLoop> found = frame.Query<IRunLoop>();
     EXPECT_EQ(found.get(), static_cast<IRunLoop*>(loop.get()));
     EXPECT_TRUE(frame.Query<IPlugFrame>());
-    frame->SetRunLoop({});
+    frame->SetRunLoop(nullptr);
     EXPECT_FALSE(frame.Query<IRunLoop>());
 }

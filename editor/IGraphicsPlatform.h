@@ -4,6 +4,6 @@
 #include "editor/IGraphicsHeadless.h"
 using IGraphicsPlatform = IGraphicsHeadless;
 #else
-#include "editor/IGraphicsHeadless.h"
-using IGraphicsPlatform = IGraphicsHeadless;
+#include "editor/IGraphicsX11.h"
+using IGraphicsPlatform = IGraphicsX11;
 #endif

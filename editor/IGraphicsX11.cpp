@@ -1,0 +1,582 @@
+#include "editor/IGraphicsX11.h"
+
+#include "editor/X11PopupMenu.h"
+#include "editor/lice/LICE.h"
+#include "framework/IPlugParameter.h"
+#include "vst3/api/IRunLoop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+using namespace Steinberg;
+
+namespace
+{
+// The desktop's usual double-click limits.
+constexpr unsigned long kDoubleClickMs = 400;
+constexpr int kDoubleClickDistance = 4;
+
+// The selection's highlight and the caret inside the text entry.
+constexpr IColorArgb kSelection{255, 153, 194, 255};
+
+// The IKeyCode of an X key symbol, or −1 for keys the controls never get.
+int KeyCodeOf(KeySym sym)
+{
+    switch (sym)
+    {
+    case XK_space:
+        return kKeySpace;
+    case XK_Up:
+        return kKeyUp;
+    case XK_Down:
+        return kKeyDown;
+    case XK_Left:
+        return kKeyLeft;
+    case XK_Right:
+        return kKeyRight;
+    default:
+        break;
+    }
+    if (sym >= XK_0 && sym <= XK_9)
+        return kKeyDigit0 + static_cast<int>(sym - XK_0);
+    if (sym >= XK_a && sym <= XK_z)
+        return kKeyA + static_cast<int>(sym - XK_a);
+    if (sym >= XK_A && sym <= XK_Z)
+        return kKeyA + static_cast<int>(sym - XK_A);
+    return -1;
+}
+
+// Buttons and keys held, from an event's state mask; `pressed` is added (a press) or removed (a
+// release), as the state is the one from before the event.
+IMouseModifiers ModifiersOf(unsigned state, unsigned button, bool pressed)
+{
+    IMouseModifiers mods;
+    mods.left = (state & Button1Mask) != 0;
+    mods.right = (state & Button3Mask) != 0;
+    if (button == Button1)
+        mods.left = pressed;
+    if (button == Button3)
+        mods.right = pressed;
+    mods.shift = (state & ShiftMask) != 0;
+    mods.control = (state & ControlMask) != 0;
+    mods.alt = (state & Mod1Mask) != 0;
+    return mods;
+}
+} // namespace
+
+// What the host's run loop holds: reference-counted as the loop expects, forwarding to the
+// editor until the window closes (the loop may keep its reference a little longer).
+class IGraphicsX11::RunLoopClient : public Linux::IEventHandler, public Linux::ITimerHandler
+{
+public:
+    explicit RunLoopClient(IGraphicsX11* owner) : editor(owner) {}
+
+    tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        *obj = nullptr;
+        if (iidEqual(queried, FUnknown::iid) || iidEqual(queried, Linux::IEventHandler::iid))
+            *obj = static_cast<Linux::IEventHandler*>(this);
+        else if (iidEqual(queried, Linux::ITimerHandler::iid))
+            *obj = static_cast<Linux::ITimerHandler*>(this);
+        if (*obj == nullptr)
+            return kNoInterface;
+        addRef();
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override
+    {
+        const uint32 left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+    {
+        if (editor != nullptr)
+            editor->OnConnectionReadable();
+    }
+    void PLUGIN_API onTimer() override
+    {
+        if (editor != nullptr)
+            editor->OnTimerTick();
+    }
+
+    IGraphicsX11* editor; // null once the window closed
+
+private:
+    virtual ~RunLoopClient() = default;
+    std::atomic<uint32> references{1};
+};
+
+IGraphicsX11::IGraphicsX11(IPlugBase& owner, int widthPx, int heightPx, int redrawsPerSecond)
+    : IGraphics(owner, widthPx, heightPx, redrawsPerSecond)
+{
+}
+
+IGraphicsX11::~IGraphicsX11()
+{
+    CloseWindow();
+}
+
+bool IGraphicsX11::CopyToScreen(const IRectangle& area)
+{
+    LICE_IBitmap* bitmap = Surface();
+    if (!window.IsOpen() || bitmap == nullptr)
+        return true;
+    IRectangle copied = area;
+    if (entry.control != nullptr && area.Meets(entry.box))
+    {
+        // The box lies on top of the controls just drawn.
+        DrawTextEntry();
+        copied = copied.Union(entry.box);
+    }
+    window.Put(*bitmap, LICE_Rect{copied.left, copied.top, copied.right, copied.bottom});
+    XFlush(window.Connection());
+    return true;
+}
+
+void IGraphicsX11::CancelTextEntry()
+{
+    if (entry.control != nullptr)
+        entry.state = kEntryCancel;
+}
+
+IPopupMenu* IGraphicsX11::PopupMenu(IPopupMenu& menu, const IRectangle& area)
+{
+    ReleaseMouseCapture();
+    if (!window.IsOpen())
+        return nullptr;
+    int x = area.left;
+    int y = area.bottom;
+    window.ToScreen(area.left, area.bottom, x, y);
+    IPopupMenu* chosen = nullptr;
+    {
+        X11Window::ErrorTrap trap(window.Connection());
+        chosen = X11PopupMenu(window, *this, menu).Run(x, y);
+    }
+    RedrawAll();
+    return chosen;
+}
+
+void IGraphicsX11::OpenTextEntry(IControl* control, const ITextStyle& style, const IRectangle& area,
+                                 const char* initialText, IPlugParameter* param)
+{
+    if (control == nullptr || entry.control != nullptr)
+        return;
+    entry.control = control;
+    entry.param = param;
+    entry.style = style;
+    entry.style.cachedFont = nullptr;
+    entry.box = IRectangle(area.left, area.top, area.right + 1, area.bottom + 1);
+    entry.text = initialText != nullptr ? initialText : "";
+    entry.text.resize(std::min<std::size_t>(entry.text.size(), 31));
+    entry.anchor = 0;
+    entry.caret = static_cast<int>(entry.text.size());
+    entry.state = kEntryIdle;
+    if (window.IsOpen())
+    {
+        X11Window::ErrorTrap trap(window.Connection());
+        XSetInputFocus(window.Connection(), window.Handle(), RevertToParent, CurrentTime);
+        DrawTextEntry();
+        window.Put(*Surface(),
+                   LICE_Rect{entry.box.left, entry.box.top, entry.box.right, entry.box.bottom});
+    }
+}
+
+void* IGraphicsX11::OpenWindow(void* parent)
+{
+    CloseWindow();
+    if (pendingRunLoop == nullptr)
+        return nullptr;
+    if (!window.Open(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)), Width(),
+                     Height()))
+        return nullptr;
+    runLoop = pendingRunLoop;
+    runLoop->addRef();
+    client = new RunLoopClient(this);
+    const Linux::TimerInterval interval =
+        static_cast<Linux::TimerInterval>(1000.0 / std::max(FrameRate(), 1));
+    const bool events = runLoop->registerEventHandler(client, window.Descriptor()) == kResultOk;
+    const bool timer = events && runLoop->registerTimer(client, interval) == kResultOk;
+    if (!timer)
+    {
+        if (events)
+            runLoop->unregisterEventHandler(client);
+        client->editor = nullptr;
+        client->release();
+        client = nullptr;
+        runLoop->release();
+        runLoop = nullptr;
+        window.Close();
+        return nullptr;
+    }
+    for (int i = 0; i < ControlCount(); ++i)
+        GetControl(i)->MarkDirty(false);
+    return WindowHandle();
+}
+
+void IGraphicsX11::CloseWindow()
+{
+    entry = TextEntry{};
+    if (runLoop != nullptr)
+    {
+        runLoop->unregisterEventHandler(client);
+        runLoop->unregisterTimer(client);
+        client->editor = nullptr;
+        client->release();
+        client = nullptr;
+        runLoop->release();
+        runLoop = nullptr;
+    }
+    window.Close();
+    exposed = IRectangle();
+    lastPressCounts = false;
+}
+
+void* IGraphicsX11::WindowHandle()
+{
+    return window.IsOpen() ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(window.Handle()))
+                           : nullptr;
+}
+
+void IGraphicsX11::SetHostRunLoop(void* loop)
+{
+    pendingRunLoop = static_cast<Linux::IRunLoop*>(loop);
+}
+
+std::unique_ptr<LICE_IBitmap> IGraphicsX11::LoadPlatformBitmap(int resourceId, const char* fileName)
+{
+    const char* dot = fileName != nullptr ? std::strrchr(fileName, '.') : nullptr;
+    if (dot == nullptr || strcasecmp(dot + 1, "png") != 0)
+        return nullptr;
+    return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
+}
+
+void IGraphicsX11::OnConnectionReadable()
+{
+    Display* display = window.Connection();
+    if (display == nullptr)
+        return;
+    X11Window::ErrorTrap trap(display);
+    while (window.Connection() == display && XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        HandleEvent(&event);
+    }
+    if (window.Connection() != display)
+        trap.Forget(); // the window closed while handling an event
+}
+
+void IGraphicsX11::OnTimerTick()
+{
+    if (!window.IsOpen())
+        return;
+    X11Window::ErrorTrap trap(window.Connection());
+    if (entry.control != nullptr && entry.state != kEntryIdle)
+    {
+        CloseTextEntry(entry.state == kEntryCommit);
+        return;
+    }
+    IRectangle area;
+    if (CollectDirtyArea(area))
+        DrawArea(area);
+}
+
+void IGraphicsX11::HandleEvent(void* raw)
+{
+    XEvent& event = *static_cast<XEvent*>(raw);
+    if (event.xany.window != window.Handle())
+        return;
+    switch (event.type)
+    {
+    case Expose:
+        exposed = exposed.Union(IRectangle(event.xexpose.x, event.xexpose.y,
+                                           event.xexpose.x + event.xexpose.width,
+                                           event.xexpose.y + event.xexpose.height));
+        if (event.xexpose.count == 0)
+        {
+            const IRectangle area = exposed;
+            exposed = IRectangle();
+            DrawArea(area);
+        }
+        break;
+    case ButtonPress:
+        HandleButtonPress(&event);
+        break;
+    case ButtonRelease:
+    {
+        const XButtonEvent& b = event.xbutton;
+        if (b.button == Button1 || b.button == Button3)
+            MouseUp(b.x, b.y, ModifiersOf(b.state, b.button, false));
+        break;
+    }
+    case MotionNotify:
+    {
+        // Only the latest position of a burst of moves matters.
+        while (XCheckTypedWindowEvent(window.Connection(), window.Handle(), MotionNotify, &event))
+        {
+        }
+        const XMotionEvent& m = event.xmotion;
+        const IMouseModifiers mods = ModifiersOf(m.state, 0, false);
+        if (mods.left || mods.right)
+        {
+            if (entry.control == nullptr && MouseCapture() >= 0)
+                MouseDrag(m.x, m.y, mods);
+        }
+        else
+        {
+            MouseOver(m.x, m.y, mods);
+        }
+        break;
+    }
+    case LeaveNotify:
+        if (event.xcrossing.mode == NotifyNormal && HandlesMouseOver())
+            MouseOut();
+        break;
+    case KeyPress:
+        HandleKey(&event);
+        break;
+    case FocusOut:
+        // The focus went elsewhere (not into a grab of our own popup).
+        if (entry.control != nullptr && event.xfocus.mode == NotifyNormal &&
+            event.xfocus.detail != NotifyInferior)
+            entry.state = kEntryCancel;
+        break;
+    default:
+        break;
+    }
+}
+
+void IGraphicsX11::HandleButtonPress(void* raw)
+{
+    const XButtonEvent& b = static_cast<XEvent*>(raw)->xbutton;
+    if (b.button == Button4 || b.button == Button5)
+    {
+        if (entry.control != nullptr)
+        {
+            entry.state = kEntryCancel;
+            return;
+        }
+        MouseWheel(b.x, b.y, ModifiersOf(b.state, 0, false), b.button == Button4 ? 1 : -1);
+        return;
+    }
+    if (b.button != Button1 && b.button != Button2 && b.button != Button3)
+        return; // horizontal wheel and extra buttons
+    if (entry.control != nullptr)
+    {
+        // A click in the box keeps it; one anywhere else closes it without taking the text.
+        if (b.button == Button1 && entry.box.Contains(b.x, b.y))
+            return;
+        CloseTextEntry(false);
+    }
+    XSetInputFocus(window.Connection(), window.Handle(), RevertToParent, CurrentTime);
+    const IMouseModifiers mods = ModifiersOf(b.state, b.button, true);
+    const bool doubleClick = b.button == Button1 && lastPressCounts &&
+                             b.time - lastPressTime <= kDoubleClickMs &&
+                             std::abs(b.x - lastPressX) <= kDoubleClickDistance &&
+                             std::abs(b.y - lastPressY) <= kDoubleClickDistance;
+    if (doubleClick)
+    {
+        lastPressCounts = false; // a third press starts over
+        MouseDoubleClick(b.x, b.y, mods);
+        return;
+    }
+    lastPressCounts = b.button == Button1;
+    lastPressTime = b.time;
+    lastPressX = b.x;
+    lastPressY = b.y;
+    MouseDown(b.x, b.y, mods);
+}
+
+void IGraphicsX11::HandleKey(void* raw)
+{
+    XEvent& event = *static_cast<XEvent*>(raw);
+    if (entry.control != nullptr)
+    {
+        HandleEntryKey(raw);
+        return;
+    }
+    const int code = KeyCodeOf(XLookupKeysym(&event.xkey, 0));
+    if (code >= 0 && KeyDown(event.xkey.x, event.xkey.y, code))
+        return;
+    // Nobody here takes it: the host's window gets the key, as if the editor were not there.
+    event.xkey.window = window.Parent();
+    event.xkey.subwindow = 0;
+    XSendEvent(window.Connection(), window.Parent(), True, KeyPressMask, &event);
+}
+
+void IGraphicsX11::HandleEntryKey(void* raw)
+{
+    XKeyEvent& key = static_cast<XEvent*>(raw)->xkey;
+    char typed[8] = {};
+    KeySym sym = 0;
+    const int length = XLookupString(&key, typed, sizeof typed, &sym, nullptr);
+    const int size = static_cast<int>(entry.text.size());
+    const int from = std::min(entry.caret, entry.anchor);
+    const int to = std::max(entry.caret, entry.anchor);
+    const bool extend = (key.state & ShiftMask) != 0;
+    switch (sym)
+    {
+    case XK_Return:
+    case XK_KP_Enter:
+        entry.state = kEntryCommit;
+        return;
+    case XK_Escape:
+        entry.state = kEntryCancel;
+        return;
+    case XK_BackSpace:
+    case XK_Delete:
+        if (from != to)
+            entry.text.erase(from, to - from);
+        else if (sym == XK_BackSpace && from > 0)
+            entry.text.erase(from - 1, 1);
+        else if (sym == XK_Delete && from < size)
+            entry.text.erase(from, 1);
+        entry.caret = from != to || sym == XK_Delete ? from : std::max(from - 1, 0);
+        entry.anchor = entry.caret;
+        break;
+    case XK_Left:
+    case XK_Right:
+    case XK_Home:
+    case XK_End:
+    {
+        int caret = entry.caret;
+        if (sym == XK_Left)
+            caret = !extend && from != to ? from : std::max(caret - 1, 0);
+        else if (sym == XK_Right)
+            caret = !extend && from != to ? to : std::min(caret + 1, size);
+        else
+            caret = sym == XK_Home ? 0 : size;
+        entry.caret = caret;
+        if (!extend)
+            entry.anchor = caret;
+        break;
+    }
+    default:
+    {
+        if (length != 1 || !EntryAccepts(typed[0]))
+            return;
+        if (size - (to - from) + 1 > entry.control->TextEntryLimit())
+            return;
+        entry.text.replace(from, to - from, 1, typed[0]);
+        entry.caret = entry.anchor = from + 1;
+        break;
+    }
+    }
+    DrawTextEntry();
+    window.Put(*Surface(),
+               LICE_Rect{entry.box.left, entry.box.top, entry.box.right, entry.box.bottom});
+}
+
+bool IGraphicsX11::EntryAccepts(char c) const
+{
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+        return false;
+    if (entry.param == nullptr)
+        return true;
+    const bool digitOrSign =
+        std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-';
+    switch (entry.param->Kind())
+    {
+    case kParamSwitch:
+    case kParamInteger:
+    case kParamList:
+        return digitOrSign;
+    case kParamContinuous:
+        return digitOrSign || c == '.';
+    default:
+        return true;
+    }
+}
+
+void IGraphicsX11::CloseTextEntry(bool commit)
+{
+    if (entry.control == nullptr)
+        return;
+    const TextEntry closed = entry;
+    entry = TextEntry{};
+    if (commit)
+    {
+        if (closed.param != nullptr)
+            closed.control->SetValueFromUser(
+                closed.param->NormalizeValue(closed.param->ParseValue(closed.text.c_str())));
+        else
+            closed.control->SetTextFromEntry(closed.text.c_str());
+    }
+    // The box's pixels go: the whole editor is drawn again, as when a native box closes.
+    RedrawAll();
+}
+
+void IGraphicsX11::DrawTextEntry()
+{
+    if (entry.control == nullptr || Surface() == nullptr)
+        return;
+    const IRectangle& box = entry.box;
+    FillSurface(box, entry.style.entryBackground);
+    ITextStyle style = entry.style;
+    style.colour = style.entryText;
+    // Where the text starts in the box, as the style aligns it.
+    IRectangle placed(box.left, box.top, box.right - 1, box.bottom - 1);
+    MeasureText(style, entry.text.c_str(), placed);
+    const int start = entry.text.empty() ? (style.align == ITextStyle::kAlignNear ? box.left
+                                            : style.align == ITextStyle::kAlignFar
+                                                ? box.right - 2
+                                                : (box.left + box.right - 1) / 2)
+                                         : placed.left;
+    const int from = std::min(entry.caret, entry.anchor);
+    const int to = std::max(entry.caret, entry.anchor);
+    if (from != to)
+    {
+        const int x0 = start + TextWidth(entry.text.substr(0, from));
+        const int x1 = start + TextWidth(entry.text.substr(0, to));
+        FillSurface(IRectangle(x0, box.top + 1, x1, box.bottom - 1), kSelection);
+    }
+    DrawStyledText(style, entry.text.c_str(),
+                   IRectangle(box.left, box.top, box.right - 1, box.bottom - 1));
+    if (from == to)
+    {
+        const int x = std::min(start + TextWidth(entry.text.substr(0, entry.caret)), box.right - 2);
+        FillSurface(IRectangle(x, box.top + 1, x + 1, box.bottom - 1), style.entryText);
+    }
+}
+
+int IGraphicsX11::TextWidth(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    ITextStyle style = entry.style;
+    style.align = ITextStyle::kAlignNear;
+    IRectangle area;
+    return MeasureText(style, text.c_str(), area) ? area.Width() : 0;
+}
+
+void IGraphicsX11::FillSurface(const IRectangle& area, const IColorArgb& colour)
+{
+    LICE_IBitmap* bitmap = Surface();
+    if (bitmap == nullptr || bitmap->Bits() == nullptr)
+        return;
+    const int left = std::max(area.left, 0);
+    const int top = std::max(area.top, 0);
+    const int right = std::min(area.right, bitmap->Width());
+    const int bottom = std::min(area.bottom, bitmap->Height());
+    const LICE_pixel pixel = colour.Packed();
+    for (int y = top; y < bottom; ++y)
+        std::fill(bitmap->Bits() + y * bitmap->RowSpan() + left,
+                  bitmap->Bits() + y * bitmap->RowSpan() + std::max(right, left), pixel);
+}
+
+void IGraphicsX11::RedrawAll()
+{
+    if (window.IsOpen())
+        DrawArea(IRectangle(0, 0, Width(), Height()));
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include "editor/IGraphics.h"
+#include "editor/X11Window.h"
+
+#include <string>
+
+namespace Steinberg
+{
+namespace Linux
+{
+class IRunLoop;
+}
+} // namespace Steinberg
+
+// The editor window on Linux: an X11 child of the host's window (X11Window), driven entirely by
+// the host's run loop, which the VST3 view hands over with SetHostRunLoop before OpenWindow. The
+// window registers its X connection's descriptor and a timer of trunc(1000 / frame rate) ms
+// there and unregisters both when it closes; it never blocks the host's thread on its own and
+// starts no thread.
+//
+// 1. Timer tick: a pending text-entry commit or cancel is carried out (nothing else that tick);
+//    otherwise CollectDirtyArea and DrawArea of that area, whose CopyToScreen puts the area of
+//    the surface on the window. Expose redraws the exposed area the same way.
+// 2. Input: buttons 1 and 3 (left, right; 2 only presses) go to MouseDown and MouseUp with the
+//    buttons and shift, control and alt held; a second left press within 400 ms and 4 pixels of
+//    the first is MouseDoubleClick; buttons 4 and 5 are wheel notches of +1 and −1; moves with
+//    a button held are MouseDrag, other moves MouseOver. Keys go through XLookupKeysym to the
+//    IKeyCode codes; keys that no control takes are passed to the host's window.
+// 3. Text entry: a box of the editor's own, drawn with the kit over the control's value text in
+//    the style's entry colours, whole text selected on open, with a caret; it takes characters
+//    the parameter's kind can use up to the control's limit, commits on Enter at the next tick
+//    (ParseValue, NormalizeValue, SetValueFromUser) and cancels on Escape, the wheel, the focus
+//    going elsewhere or a click outside it (a click closes it at once, as a native box would).
+// 4. PopupMenu: menus of the editor's own in override-redirect windows (X11PopupMenu). The core
+//    needs the choice as PopupMenu's result, so the menu runs a local event loop on the editor's
+//    own X connection only, bounded in time; the host's loop resumes when it returns.
+//
+// [the host's UI thread]
+class IGraphicsX11 : public IGraphics
+{
+public:
+    IGraphicsX11(IPlugBase& plugin, int width, int height, int frameRate);
+    // Closes the window.
+    ~IGraphicsX11() override;
+
+    bool CopyToScreen(const IRectangle& area) override;
+    void CancelTextEntry() override;
+    IPopupMenu* PopupMenu(IPopupMenu& menu, const IRectangle& area) override;
+    void OpenTextEntry(IControl* control, const ITextStyle& style, const IRectangle& area,
+                       const char* initialText, IPlugParameter* param) override;
+    // parent: the host's X11 window id, cast to a pointer. Null without a host run loop, or when
+    // the window can't be made or registered on the loop. An open window is closed first.
+    void* OpenWindow(void* parent) override;
+    void CloseWindow() override;
+    // The window's X11 id cast to a pointer; null while closed.
+    void* WindowHandle() override;
+    void SetHostRunLoop(void* runLoop) override;
+    // A PNG (by the file name's extension, ignoring case) from the module's resources.
+    std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId, const char* fileName) override;
+
+    // [run loop] The X connection has data: every queued event is handled.
+    void OnConnectionReadable();
+    // [run loop] One timer tick (see above).
+    void OnTimerTick();
+
+    // The text entry's state, for the window's own tests.
+    bool TextEntryOpen() const { return entry.control != nullptr; }
+    const std::string& TextEntryText() const { return entry.text; }
+    const X11Window& Window() const { return window; }
+
+private:
+    enum TextEntryState : int
+    {
+        kEntryIdle = 0,
+        kEntryCancel = 3,
+        kEntryCommit = 4,
+    };
+    struct TextEntry
+    {
+        IControl* control = nullptr; // borrowed from the control list while open
+        IPlugParameter* param = nullptr;
+        ITextStyle style;
+        IRectangle box; // the value text's area, one pixel wider and taller
+        std::string text;
+        int caret = 0;  // byte index of the caret
+        int anchor = 0; // the other end of the selection (== caret: none)
+        int state = kEntryIdle;
+    };
+    class RunLoopClient;
+
+    void HandleEvent(void* event);
+    void HandleButtonPress(void* event);
+    void HandleKey(void* event);
+    void HandleEntryKey(void* event);
+    bool EntryAccepts(char c) const;
+    void CloseTextEntry(bool commit);
+    void DrawTextEntry();
+    int TextWidth(const std::string& text);
+    void FillSurface(const IRectangle& area, const IColorArgb& colour);
+    void RedrawAll();
+
+    X11Window window;
+    Steinberg::Linux::IRunLoop* pendingRunLoop = nullptr; // borrowed, from SetHostRunLoop
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;        // one reference while open
+    RunLoopClient* client = nullptr;                      // one reference while open
+    TextEntry entry;
+    IRectangle exposed;
+    // The last left press, for telling double clicks (X server time in ms).
+    unsigned long lastPressTime = 0;
+    int lastPressX = 0;
+    int lastPressY = 0;
+    bool lastPressCounts = false;
+};

@@ -1,0 +1,82 @@
+#pragma once
+#include "editor/lice/LICE_IBitmap.h"
+
+struct _XDisplay;
+
+// One editor window embedded in a host's X11 window, on an X connection of its own: opening
+// makes the connection and a child window carrying _XEMBED_INFO, closing drops the connection,
+// which takes every server resource of the window with it. The window uses its parent's visual,
+// so the host's colour depth is the window's; pixels are copied from 32-bit B, G, R, A bitmaps.
+//
+// Xlib reports protocol errors through one process-wide handler whose default ends the process.
+// Every Xlib call of this class (and of its users, through ErrorTrap) runs inside a trap that
+// catches the errors of this connection only, so a window the host destroyed before removing the
+// view gives a failed call instead of a dead host. [the host's UI thread]
+class X11Window
+{
+public:
+    X11Window() = default;
+    ~X11Window();
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    // Opens the connection (the DISPLAY of the environment) and maps a width × height child of
+    // `parent` at (0, 0). False, with nothing left open, when the display can't be reached, the
+    // parent doesn't exist or its visual can't be drawn. An open window is closed first.
+    bool Open(unsigned long parent, int width, int height);
+    // Closes the connection; nothing happens when closed.
+    void Close();
+    bool IsOpen() const { return display != nullptr; }
+
+    // The connection (borrowed; null while closed), its file descriptor (−1 while closed), the
+    // window's id (0 while closed) and the parent given to Open.
+    _XDisplay* Connection() const { return display; }
+    int Descriptor() const;
+    unsigned long Handle() const { return window; }
+    unsigned long Parent() const { return parent; }
+
+    // Copies `area` of `bitmap` (clipped to both) to the same position of `target`, a window of
+    // this connection with the same visual (0: the editor window). False when closed or nothing
+    // was copied.
+    bool Put(LICE_IBitmap& bitmap, const LICE_Rect& area, unsigned long target = 0);
+    // A top-level override-redirect window of the same visual at (x, y) of the screen, for menus
+    // that must lie above the host's windows; 0 when it can't be made. Destroyed by the caller
+    // (or with the connection).
+    unsigned long CreatePopup(int x, int y, int width, int height);
+    void DestroyPopup(unsigned long popup);
+    // Screen position of a point of the editor window.
+    bool ToScreen(int x, int y, int& screenX, int& screenY) const;
+
+    // Catches the X errors of one connection while it lives (see above) and waits for the
+    // server's answers to everything sent before it ends. Other connections' errors go to the
+    // handler that was installed before.
+    class ErrorTrap
+    {
+    public:
+        explicit ErrorTrap(_XDisplay* trapped);
+        ~ErrorTrap();
+        ErrorTrap(const ErrorTrap&) = delete;
+        ErrorTrap& operator=(const ErrorTrap&) = delete;
+        // Whether an error of the connection arrived so far (after a round trip to the server).
+        bool Failed();
+        // The connection was closed meanwhile: nothing more is sent to it.
+        void Forget() { display = nullptr; }
+
+    private:
+        _XDisplay* display;
+        ErrorTrap* outer;
+        int (*previous)(_XDisplay*, void*);
+        bool failed = false;
+
+        friend int TrapHandler(_XDisplay*, void*);
+    };
+
+private:
+    _XDisplay* display = nullptr;
+    unsigned long window = 0;
+    unsigned long parent = 0;
+    void* visual = nullptr; // the parent's Visual*
+    int depth = 0;
+    unsigned long colormap = 0; // the parent's
+    void* gc = nullptr;         // GC
+};

@@ -1,0 +1,430 @@
+// The editor's X11 window inside a host window of the test's own, on a virtual X server: the
+// built module is loaded through the test host, whose frame offers a run loop the test drives.
+// Input is synthesised with XTest, so it reaches the editor the way a user's does.
+#include "vst3/api/IPlugView.h"
+#include "vst3/tests/ModuleFixture.h"
+#include "vst3host/HostPlugFrame.h"
+#include "vst3host/HostRunLoop.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <dirent.h>
+#include <memory>
+#include <thread>
+#include <vector>
+// gtest comes before Xlib, whose macros (None, Bool) would rename parts of it.
+// clang-format off
+#include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+using namespace Steinberg;
+using namespace std::chrono_literals;
+using namespace vst3host;
+using Edit = HostComponentHandler::Edit;
+
+namespace
+{
+// Points of the limiter's editor (369 × 100): knob pictures at y 26..69, value texts at 70..90.
+constexpr int kAttackKnobX = 46;
+constexpr int kReleaseKnobX = 115;
+constexpr int kThresholdKnobX = 184;
+constexpr int kKnobY = 47;
+constexpr int kValueTextY = 80;
+
+int OpenDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd"))
+    {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// The host: a top-level window of its own connection with the plug-in's view inside, and the
+// run loop of its UI thread.
+class X11Editor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X server (DISPLAY)";
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
+        host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 150, 0, 0,
+                                   0x808080);
+        XMapWindow(display, host);
+        XSync(display, False);
+
+        plugin = MakeEffect(LoadModule());
+        ASSERT_TRUE(plugin);
+        frame->SetRunLoop(loop.get());
+    }
+
+    void TearDown() override
+    {
+        if (view != nullptr)
+        {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        plugin.reset();
+        if (display != nullptr)
+        {
+            XDestroyWindow(display, host);
+            XCloseDisplay(display);
+        }
+    }
+
+    // A view attached to the host window; false when attached refuses.
+    bool Attach()
+    {
+        view = plugin->Controller()->createView("editor");
+        if (view == nullptr)
+            return false;
+        view->setFrame(frame.get());
+        const bool attached =
+            view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(host)),
+                           kPlatformTypeX11EmbedWindowID) == kResultOk;
+        // The first ticks draw everything, as after a window opens.
+        Pump();
+        loop->FireTimers();
+        loop->FireTimers();
+        Pump();
+        plugin->Handler().Clear();
+        return attached;
+    }
+
+    std::vector<Window> Children(Window parent) const
+    {
+        Window root = 0, up = 0;
+        Window* list = nullptr;
+        unsigned count = 0;
+        std::vector<Window> children;
+        if (XQueryTree(display, parent, &root, &up, &list, &count) != 0)
+        {
+            children.assign(list, list + count);
+            XFree(list);
+        }
+        return children;
+    }
+
+    // Hands everything the test sent to the editor and lets it handle what arrives.
+    void Pump()
+    {
+        XSync(display, False);
+        loop->DispatchEvents(200ms);
+        while (loop->DispatchEvents(20ms))
+        {
+        }
+    }
+
+    // XTest input at editor coordinates (the host window sits at the screen's origin).
+    void MoveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
+        Pump();
+    }
+    void Button(unsigned button, bool down)
+    {
+        XTestFakeButtonEvent(display, button, down ? True : False, 0);
+        Pump();
+    }
+    void Click(int x, int y, unsigned button = Button1)
+    {
+        MoveTo(x, y);
+        Button(button, true);
+        Button(button, false);
+    }
+    void Key(KeySym sym, bool shift = false)
+    {
+        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+        if (shift)
+            XTestFakeKeyEvent(display, shiftKey, True, 0);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, 0);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), False, 0);
+        if (shift)
+            XTestFakeKeyEvent(display, shiftKey, False, 0);
+        Pump();
+    }
+
+    double Normalized(Vst::ParamID id, double plain) const
+    {
+        return plugin->PlainToNormalized(id, plain);
+    }
+    std::vector<Edit> Edits() const { return plugin->Handler().Edits(); }
+    // Pixels of the colour 0xRRGGBB in an area of the editor window.
+    int CountPixels(int left, int top, int right, int bottom, unsigned long colour)
+    {
+        const std::vector<Window> inside = Children(host);
+        if (inside.empty())
+            return 0;
+        XImage* image =
+            XGetImage(display, inside[0], left, top, static_cast<unsigned>(right - left),
+                      static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        int count = 0;
+        for (int y = 0; y < bottom - top; ++y)
+            for (int x = 0; x < right - left; ++x)
+                count += (XGetPixel(image, x, y) & 0xFFFFFF) == colour ? 1 : 0;
+        XDestroyImage(image);
+        return count;
+    }
+    // Long enough that the next press at the same place is not a double click.
+    static void Pause() { std::this_thread::sleep_for(450ms); }
+
+    Display* display = nullptr;
+    Window host = 0;
+    std::unique_ptr<Vst3Plugin> plugin;
+    const InterfacePtr<HostRunLoop> loop = MakeHostObject<HostRunLoop>();
+    const InterfacePtr<HostPlugFrame> frame = MakeHostObject<HostPlugFrame>();
+    IPlugView* view = nullptr;
+};
+
+void ExpectEdit(const Edit& edit, Edit::Kind kind, Vst::ParamID id, double value = 0.0)
+{
+    EXPECT_EQ(edit.kind, kind);
+    EXPECT_EQ(edit.id, id);
+    EXPECT_NEAR(edit.value, value, 1e-12);
+}
+} // namespace
+
+TEST_F(X11Editor, AttachedEmbedsA369By100ChildOnTheHostsRunLoop)
+{
+    ASSERT_TRUE(Attach());
+    const std::vector<Window> inside = Children(host);
+    ASSERT_EQ(inside.size(), 1u);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, inside[0], &attributes), 0);
+    EXPECT_EQ(attributes.width, 369);
+    EXPECT_EQ(attributes.height, 100);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+
+    // _XEMBED_INFO: version 0, mapped.
+    const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, inside[0], info, 0, 2, False, info, &type, &format,
+                                 &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(format, 32);
+    const long* words = reinterpret_cast<const long*>(data);
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 1);
+    XFree(data);
+
+    // One descriptor handler and one 40 ms timer (25 redraws a second).
+    ASSERT_EQ(loop->EventHandlerCount(), 1);
+    ASSERT_EQ(loop->TimerCount(), 1);
+    EXPECT_EQ(loop->TimerMilliseconds(0), 40u);
+
+    // The window shows the editor's pixels, not the host's grey.
+    EXPECT_LT(CountPixels(0, 0, 369, 100, 0x808080), 369 * 100 / 2);
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(loop->EventHandlerCount(), 0);
+    EXPECT_EQ(loop->TimerCount(), 0);
+    XSync(display, False);
+    EXPECT_TRUE(Children(host).empty());
+}
+
+TEST_F(X11Editor, WithoutARunLoopAttachedFails)
+{
+    frame->SetRunLoop(nullptr);
+    EXPECT_FALSE(Attach());
+    EXPECT_TRUE(Children(host).empty());
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+}
+
+TEST_F(X11Editor, DraggingAKnobEditsItsParameter)
+{
+    ASSERT_TRUE(Attach());
+    const double start = std::sqrt(0.1); // Attack's 10 ms
+    MoveTo(kAttackKnobX, kKnobY);
+    Button(Button1, true);
+    MoveTo(kAttackKnobX, kKnobY - 43);
+    Button(Button1, false);
+    const std::vector<Edit> edits = Edits();
+    ASSERT_EQ(edits.size(), 4u);
+    ExpectEdit(edits[0], Edit::kBegin, kAttackId);
+    ExpectEdit(edits[1], Edit::kPerform, kAttackId, start); // the unchanged value, at once
+    // 43 pixels up on a 64-pixel control with gearing 4.
+    ExpectEdit(edits[2], Edit::kPerform, kAttackId, start + 43.0 / 64.0 / 4.0);
+    ExpectEdit(edits[3], Edit::kEnd, kAttackId);
+
+    // A double click brings the default back, without an edit-begin of its own.
+    Pause();
+    plugin->Handler().Clear();
+    Click(kAttackKnobX, kKnobY);
+    Click(kAttackKnobX, kKnobY);
+    const std::vector<Edit> again = Edits();
+    ASSERT_EQ(again.size(), 5u);
+    ExpectEdit(again[3], Edit::kPerform, kAttackId, start);
+    ExpectEdit(again[4], Edit::kEnd, kAttackId);
+}
+
+TEST_F(X11Editor, RightClickShowsTheHostsMenuAndWheelNotchesEditWithoutNotices)
+{
+    ASSERT_TRUE(Attach());
+    Click(kThresholdKnobX, kKnobY, Button3);
+    // The knob never sees the press: no edit begins and no value is sent. The release ends an
+    // edit, as every button release over a parameter's control does.
+    const std::vector<Edit> right = Edits();
+    ASSERT_EQ(right.size(), 1u);
+    ExpectEdit(right[0], Edit::kEnd, kThresholdId);
+    const std::vector<HostComponentHandler::MenuRequest> menus = plugin->Handler().MenuRequests();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_TRUE(menus[0].hasParam);
+    EXPECT_EQ(menus[0].id, kThresholdId);
+
+    // Button 4 is one notch up: +0.01 on Release, no begin or end.
+    plugin->Handler().Clear();
+    Click(kReleaseKnobX, kKnobY, Button4);
+    const std::vector<Edit> edits = Edits();
+    ASSERT_EQ(edits.size(), 1u);
+    ExpectEdit(edits[0], Edit::kPerform, kReleaseId, std::sqrt(0.1) + 0.01);
+    Click(kReleaseKnobX, kKnobY, Button5);
+    ASSERT_EQ(Edits().size(), 2u);
+    ExpectEdit(Edits()[1], Edit::kPerform, kReleaseId, std::sqrt(0.1));
+}
+
+TEST_F(X11Editor, TheValueTextOpensAnEntryThatCommitsAtTheNextTick)
+{
+    ASSERT_TRUE(Attach());
+    Click(kThresholdKnobX, kValueTextY);
+    // The box lies over the value text (163, 70, 206, 90) in the entry's white, its text ("0.0")
+    // selected.
+    EXPECT_GT(CountPixels(163, 70, 207, 91, 0xFFFFFF), 100);
+    EXPECT_GT(CountPixels(163, 70, 207, 91, 0x99C2FF), 20);
+    plugin->Handler().Clear();
+
+    // Home, then "-1" before the "0.0": -10 dB.
+    Key(XK_Home);
+    Key(XK_minus);
+    Key(XK_1);
+    Key(XK_Return);
+    EXPECT_TRUE(Edits().empty()); // not before the tick
+    loop->FireTimers();
+    std::vector<Edit> edits = Edits();
+    ASSERT_EQ(edits.size(), 1u); // no begin or end around a typed value
+    ExpectEdit(edits[0], Edit::kPerform, kThresholdId, Normalized(kThresholdId, -10.0));
+
+    // Letters are refused: 'a' leaves the selected "-10.0" in place for "-6" to replace.
+    loop->FireTimers();
+    Pause();
+    Click(kThresholdKnobX, kValueTextY);
+    plugin->Handler().Clear();
+    Key(XK_a);
+    Key(XK_minus);
+    Key(XK_6);
+    Key(XK_Return);
+    loop->FireTimers();
+    edits = Edits();
+    ASSERT_EQ(edits.size(), 1u);
+    ExpectEdit(edits[0], Edit::kPerform, kThresholdId, Normalized(kThresholdId, -6.0));
+
+    // At most seven characters: "-12.3456" is taken as -12.345.
+    loop->FireTimers();
+    Pause();
+    Click(kThresholdKnobX, kValueTextY);
+    plugin->Handler().Clear();
+    for (KeySym k : {XK_minus, XK_1, XK_2, XK_period, XK_3, XK_4, XK_5, XK_6})
+        Key(k);
+    Key(XK_Return);
+    loop->FireTimers();
+    edits = Edits();
+    ASSERT_EQ(edits.size(), 1u);
+    ExpectEdit(edits[0], Edit::kPerform, kThresholdId, Normalized(kThresholdId, -12.345));
+}
+
+TEST_F(X11Editor, TheWheelOrAClickElsewhereCancelsTheEntry)
+{
+    ASSERT_TRUE(Attach());
+    // The wheel: the entry closes at the next tick and the value stays.
+    Click(kThresholdKnobX, kValueTextY);
+    Key(XK_5);
+    Click(kThresholdKnobX, kValueTextY, Button5);
+    loop->FireTimers();
+    Key(XK_Return);
+    loop->FireTimers();
+    plugin->Handler().Clear();
+
+    // A click elsewhere closes it at once; that click then reaches the control under it.
+    Pause();
+    Click(kThresholdKnobX, kValueTextY);
+    Key(XK_5);
+    Click(kReleaseKnobX, kKnobY);
+    Key(XK_Return);
+    loop->FireTimers();
+    const std::vector<Edit> edits = Edits();
+    for (const Edit& e : edits)
+    {
+        if (e.kind == Edit::kPerform)
+        {
+            EXPECT_NE(e.id, static_cast<Vst::ParamID>(kThresholdId)) << "the typed 5 was taken";
+        }
+    }
+    ASSERT_EQ(edits.size(), 3u + 2u); // the Threshold click's begin and end, the Release click
+    EXPECT_EQ(edits.back().id, static_cast<Vst::ParamID>(kReleaseId));
+}
+
+TEST_F(X11Editor, OpeningAndClosingAHundredTimesLeaksNoWindowOrConnection)
+{
+    // The first cycle settles what the process keeps once (fonts, Xlib's tables).
+    ASSERT_TRUE(Attach());
+    EXPECT_EQ(view->removed(), kResultOk);
+    const int descriptors = OpenDescriptors();
+    const std::size_t topLevels = Children(DefaultRootWindow(display)).size();
+    const void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(host));
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ(view->attached(const_cast<void*>(parent), kPlatformTypeX11EmbedWindowID),
+                  kResultOk);
+        loop->FireTimers();
+        ASSERT_EQ(view->removed(), kResultOk);
+    }
+    XSync(display, False);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_TRUE(Children(host).empty());
+    EXPECT_EQ(Children(DefaultRootWindow(display)).size(), topLevels);
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+}
+
+TEST_F(X11Editor, TwoViewsOfTwoPluginsRunSideBySide)
+{
+    ASSERT_TRUE(Attach());
+    std::unique_ptr<Vst3Plugin> second = MakeEffect(LoadModule());
+    ASSERT_TRUE(second);
+    IPlugView* other = second->Controller()->createView("editor");
+    ASSERT_NE(other, nullptr);
+    other->setFrame(frame.get());
+    ASSERT_EQ(other->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(host)),
+                              kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    EXPECT_EQ(Children(host).size(), 2u);
+    EXPECT_EQ(loop->EventHandlerCount(), 2);
+    EXPECT_EQ(loop->TimerCount(), 2);
+    // The second window lies on top: a wheel notch there edits the second plug-in only.
+    Click(kReleaseKnobX, kKnobY, Button4);
+    EXPECT_TRUE(Edits().empty());
+    EXPECT_EQ(second->Handler().Edits().size(), 1u);
+    EXPECT_EQ(other->removed(), kResultOk);
+    other->setFrame(nullptr);
+    other->release();
+    EXPECT_EQ(loop->EventHandlerCount(), 1);
+    EXPECT_EQ(loop->TimerCount(), 1);
+}

@@ -25,10 +25,11 @@ echo "=== linux-tsan: concurrency"
 cmake --preset linux-tsan >/dev/null
 cmake --build --preset linux-tsan --target plugin_tests
 ctest --test-dir build/linux-tsan/plugin -R '^Concurrency\.' --output-on-failure
-# Arbitrary state blobs, parameter queues and blocks, for a bounded time.
-echo "=== linux-fuzz: bounded fuzz run"
+# Arbitrary state blobs, parameter queues and blocks, and arbitrary PNG files, each for a
+# bounded time.
+echo "=== linux-fuzz: bounded fuzz runs"
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --target state_and_blocks_fuzz
+cmake --build --preset linux-fuzz --target state_and_blocks_fuzz png_decode_fuzz
 ctest --test-dir build/linux-fuzz/tools/fuzz --output-on-failure
 
 echo "=== all tests passed"

@@ -1,6 +1,5 @@
 #include "editor/lice/EmbeddedResources.h"
 
-#ifdef ZARVO_HAVE_PICTURES
 // The files' bytes, assembled in as read-only data; each picture is bracketed by a begin and an
 // end symbol, hidden so that the module exports nothing of them.
 asm(".section .rodata\n"
@@ -22,7 +21,6 @@ extern "C" const unsigned char zarvo_picture_101_begin[];
 extern "C" const unsigned char zarvo_picture_101_end[];
 extern "C" const unsigned char zarvo_picture_102_begin[];
 extern "C" const unsigned char zarvo_picture_102_end[];
-#endif
 
 namespace
 {
@@ -33,19 +31,14 @@ struct EmbeddedResource
     const unsigned char* end;
 };
 
-#ifdef ZARVO_HAVE_PICTURES
 const EmbeddedResource resources[] = {
     {101, zarvo_picture_101_begin, zarvo_picture_101_end},
     {102, zarvo_picture_102_begin, zarvo_picture_102_end},
 };
-#else
-const EmbeddedResource* const resources = nullptr;
-#endif
 } // namespace
 
 bool LICE_FindEmbeddedResource(int resourceId, const unsigned char** data, std::size_t* size)
 {
-#ifdef ZARVO_HAVE_PICTURES
     for (const EmbeddedResource& resource : resources)
     {
         if (resource.id == resourceId)
@@ -55,10 +48,6 @@ bool LICE_FindEmbeddedResource(int resourceId, const unsigned char** data, std::
             return true;
         }
     }
-#else
-    (void)resources;
-    (void)resourceId;
-#endif
     *data = nullptr;
     *size = 0;
     return false;

@@ -33,7 +33,7 @@ Bytes ResourceBytes(int resourceId)
 #endif
 }
 
-[[maybe_unused]] Bytes FileBytes(const char* name)
+Bytes FileBytes(const char* name)
 {
     std::ifstream file(std::string(ZARVO_PICTURE_DIR) + "/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -42,24 +42,17 @@ Bytes ResourceBytes(int resourceId)
 
 TEST(Resources, PicturesAreTheFilesBytes)
 {
-#ifndef ZARVO_HAVE_PICTURES
-    GTEST_SKIP() << "resources/img has no pictures yet";
-#else
     const Bytes background = FileBytes("Background.png");
     const Bytes knob = FileBytes("KNB02uni43.png");
     ASSERT_GT(background.size(), 8u);
     ASSERT_GT(knob.size(), 8u);
     EXPECT_EQ(ResourceBytes(101), background);
     EXPECT_EQ(ResourceBytes(102), knob);
-#endif
     EXPECT_TRUE(ResourceBytes(103).empty());
 }
 
 TEST(Resources, PicturesLoadByResourceId)
 {
-#ifndef ZARVO_HAVE_PICTURES
-    GTEST_SKIP() << "resources/img has no pictures yet";
-#else
     const auto background = LICE_LoadPNGFromResource(nullptr, 101);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->Width(), 369);
@@ -72,6 +65,5 @@ TEST(Resources, PicturesLoadByResourceId)
     EXPECT_EQ(knob->Width(), 43);
     EXPECT_EQ(knob->Height(), 43 * 43);
     EXPECT_EQ(knob->Bits()[0] >> 24, 0u) << "the corners of a knob frame are transparent";
-#endif
     EXPECT_EQ(LICE_LoadPNGFromResource(nullptr, 103), nullptr);
 }

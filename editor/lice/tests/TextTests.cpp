@@ -91,6 +91,9 @@ TEST(Text, ValueTextSitsCentredInItsBox)
     const auto font = ValueFont();
     LICE_Rect box{25, 70, 68, 90};
     EXPECT_GT(font->DrawText(&surface, "10.0 ms", -1, &box, kValueTextFlags), 0);
+#ifdef ZARVO_NATIVE_TEXT
+    EXPECT_EQ(font->GlyphsRasterised(), 0) << "GDI drew the text";
+#endif
 
     const Ink ink = FindInk(surface);
     EXPECT_LT(ink.darkest, 60) << "black text has dark pixels";

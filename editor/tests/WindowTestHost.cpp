@@ -1,0 +1,237 @@
+#include "editor/tests/WindowTestHost.h"
+
+#include "vst3/tests/ModuleFixture.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <windowsx.h>
+
+using namespace Steinberg;
+
+namespace
+{
+const char kHostClass[] = "ZarvoTestHostWindow";
+} // namespace
+
+TestHostWindow::TestHostWindow(int width, int height)
+{
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA hostClass{};
+    hostClass.lpfnWndProc = &Proc;
+    hostClass.hInstance = instance;
+    hostClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    hostClass.lpszClassName = kHostClass;
+    RegisterClassA(&hostClass); // fails harmlessly once registered
+    window = CreateWindowExA(0, kHostClass, "test host", WS_POPUP | WS_VISIBLE, 40, 40, width,
+                             height, nullptr, nullptr, instance, this);
+    EXPECT_NE(window, nullptr);
+    PumpMessages();
+}
+
+TestHostWindow::~TestHostWindow()
+{
+    Destroy();
+}
+
+HWND TestHostWindow::Editor() const
+{
+    return window != nullptr ? FindWindowExA(window, nullptr, "IPlugWndClass", nullptr) : nullptr;
+}
+
+void TestHostWindow::Destroy()
+{
+    if (window != nullptr)
+        DestroyWindow(window);
+    window = nullptr;
+    PumpMessages();
+}
+
+LRESULT CALLBACK TestHostWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CREATE)
+    {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return 0;
+    }
+    auto* host = reinterpret_cast<TestHostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (host != nullptr && msg == WM_KEYDOWN)
+    {
+        host->keys.push_back(wParam);
+        return 0;
+    }
+    if (msg == WM_NCDESTROY)
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+EditorSession::EditorSession(std::shared_ptr<vst3host::Vst3Module> module)
+    : plugin(MakeEffect(module))
+{
+    if (plugin)
+        view = plugin->Controller()->createView("editor");
+}
+
+EditorSession::~EditorSession()
+{
+    Remove();
+    if (view != nullptr)
+        view->release();
+    PumpMessages();
+}
+
+HWND EditorSession::Attach(const TestHostWindow& host)
+{
+    if (view == nullptr)
+        return nullptr;
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->attached(host.Handle(), kPlatformTypeHWND), kResultOk);
+    attached = true;
+    return host.Editor();
+}
+
+void EditorSession::Remove()
+{
+    if (view != nullptr && attached)
+    {
+        EXPECT_EQ(view->removed(), kResultOk);
+    }
+    attached = false;
+}
+
+std::shared_ptr<vst3host::Vst3Module> LoadEditorModule()
+{
+    return LoadModule();
+}
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+LRESULT SendMouse(HWND window, UINT msg, WPARAM keys, int x, int y)
+{
+    return SendMessageA(window, msg, keys, MAKELPARAM(x, y));
+}
+
+LRESULT SendWheel(HWND window, int notches, int x, int y)
+{
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    const auto delta = static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA));
+    return SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y));
+}
+
+std::vector<std::uint32_t> CapturePixels(HWND window, int width, int height)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(height));
+    const HDC windowDc = GetDC(window);
+    const HDC memory = CreateCompatibleDC(windowDc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* source = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = source[i] & 0xFFFFFFu;
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDc);
+    return pixels;
+}
+
+bool WritePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width,
+              int height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
+    {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+                row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+                row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+                row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return written;
+}
+
+namespace
+{
+BOOL CALLBACK CountChild(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    EnumChildWindows(window, &CountChild, count);
+    return TRUE;
+}
+} // namespace
+
+int ThreadWindowCount()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountTopLevel, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+int GdiObjectCount()
+{
+    // Wine answers 0 here; there the handle table is walked instead (a handle's low word is its
+    // table index, and a handle with a zero high word names whatever object holds that index).
+    const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (reported != 0)
+        return static_cast<int>(reported);
+    int count = 0;
+    for (ULONG_PTR index = 1; index < 0x10000; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
+            ++count;
+    return count;
+}
+
+bool ClassRegistered(HINSTANCE instance, const char* name)
+{
+    WNDCLASSEXA info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExA(instance, name, &info) != 0;
+}

@@ -11,14 +11,16 @@
 #include <string>
 
 // After every header of ours: the system header defines macros (DrawText among them) that would
-// otherwise rename the kit's operations in the declarations above.
+// otherwise rename the kit's operations in the declarations above. <windows.h> comes first.
+// clang-format off
+#include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
-#include <windowsx.h>
 #include <wininet.h>
+// clang-format on
 
 namespace
 {

@@ -94,13 +94,13 @@ TEST(EditorFileDialog, FilterKeepsWholeMasksWithinItsSize)
     EXPECT_EQ(filter[0], '\0');
 
     // 60 extensions of 3 letters make 359 bytes of masks: only whole masks that fit twice, with
-    // three terminators, in 256 bytes are kept (20 masks: 2 × 120 + 3 = 243).
+    // their terminators and the closing zero, in 256 bytes are kept (21 masks: 2 × 126 + 1).
     std::string many;
     for (int i = 0; i < 60; ++i)
         many += "abc ";
-    EXPECT_EQ(IGraphicsWin::FileFilter(many.c_str(), filter, extension), 20);
+    EXPECT_EQ(IGraphicsWin::FileFilter(many.c_str(), filter, extension), 21);
     const std::string first(filter);
-    EXPECT_EQ(first.size(), 20u * 6 - 1);
+    EXPECT_EQ(first.size(), 21u * 6 - 1);
     EXPECT_EQ(std::string(filter + first.size() + 1), first);
     EXPECT_EQ(filter[2 * first.size() + 2], '\0');
 

@@ -23,9 +23,12 @@ TestHostWindow::TestHostWindow(int width, int height)
     hostClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     hostClass.lpszClassName = kHostClass;
     RegisterClassA(&hostClass); // fails harmlessly once registered
-    window = CreateWindowExA(0, kHostClass, "test host", WS_POPUP | WS_VISIBLE, 40, 40, width,
-                             height, nullptr, nullptr, instance, this);
+    window = CreateWindowExA(0, kHostClass, "test host", WS_POPUP, 40, 40, width, height, nullptr,
+                             nullptr, instance, this);
     EXPECT_NE(window, nullptr);
+    // Shown without activation: Wine then leaves the window to no window manager, and destroying
+    // it does not wait two seconds for one that isn't there.
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     PumpMessages();
 }
 

@@ -1,5 +1,6 @@
 // The Win32 editor's parts that need no host: the native popup menu's numbering and ids, the
-// file dialog's filter within its fixed sizes, pictures by file name, and Resize.
+// file dialog's filter within its fixed sizes, pictures by file name, Resize, and a popup run
+// modally.
 #include "editor/IGraphicsWin.h"
 #include "editor/lice/LICE_IBitmap.h"
 #include "editor/tests/WindowTestHost.h"
@@ -115,7 +116,7 @@ TEST(EditorFileDialog, FilterKeepsWholeMasksWithinItsSize)
     EXPECT_EQ(filter[0], '\0');
 }
 
-TEST(EditorWindowServices, PicturesByExtensionAndResize)
+TEST(EditorWindowServices, PicturesResizeAndModalPopup)
 {
     const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
     ASSERT_TRUE(module);
@@ -149,6 +150,17 @@ TEST(EditorWindowServices, PicturesByExtensionAndResize)
         GetClientRect(host.Handle(), &r);
         EXPECT_EQ(r.right, 400);
         PumpMessages(); // a paint with no controls is still completed
+
+        // The popup runs modally; keys waiting in the queue choose its second item.
+        IPopupMenu menu;
+        menu.AddItem("one");
+        menu.AddItem("two");
+        for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
+            PostMessageA(window, WM_KEYDOWN, key, 1);
+        EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), &menu);
+        EXPECT_EQ(menu.ChosenItemIdx(), 1);
+        PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
+        EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), nullptr);
         editor.CloseWindow();
         EXPECT_FALSE(IsWindow(window));
     }

@@ -432,7 +432,7 @@ IGraphicsWin::~IGraphicsWin()
 bool IGraphicsWin::CopyToScreen(const IRectangle& area)
 {
     if (window == nullptr)
-        return false;
+        return true; // nothing to copy to
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
     LICE_IBitmap* drawn = Surface();

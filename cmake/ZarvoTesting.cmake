@@ -2,9 +2,11 @@
 # Natively every test case is its own ctest entry. For Windows the whole executable is one
 # entry run under Wine (one Wine start per executable keeps the suite fast). DISPLAY runs the
 # program under a virtual X server of its own (xvfb-run -a), for tests that open windows: under
-# Wine once per executable, natively once per test case. xvfb-run -a picks its display number by
-# looking for a free one, which two starting at once can both pick, so native DISPLAY cases never
-# run in parallel with each other.
+# Wine once per executable, in a Wine prefix of its own (the programs of one prefix share one
+# wineserver and its desktop, and a desktop started by a test without a display can't show
+# windows); natively once per test case. xvfb-run -a picks its display number by looking for a
+# free one, which two starting at once can both pick, so native DISPLAY cases never run in
+# parallel with each other.
 include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
@@ -20,7 +22,9 @@ function(zarvo_add_test target)
   if(CMAKE_CROSSCOMPILING AND WIN32)
     if(ARG_DISPLAY)
       add_test(NAME ${target}
-               COMMAND xvfb-run -a "${CMAKE_BINARY_DIR}/wine-run.sh" $<TARGET_FILE:${target}>)
+               COMMAND ${CMAKE_COMMAND} -E env
+                       "ZARVO_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-display"
+                       xvfb-run -a "${CMAKE_BINARY_DIR}/wine-run.sh" $<TARGET_FILE:${target}>)
     else()
       add_test(NAME ${target} COMMAND ${target})
     endif()

@@ -77,14 +77,21 @@ struct Fixture
     std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
     TestHostWindow host;
     EditorSession session{module};
+
+    // The editor opened in the host window and painted once, or null.
+    HWND Open()
+    {
+        const HWND editor = session.Ready() ? session.Attach(host) : nullptr;
+        PumpMessages();
+        return editor;
+    }
 };
 } // namespace
 
 TEST(EditorWindow, OpensInTheHostWindowAndPaintsTheEditor)
 {
     Fixture f;
-    ASSERT_TRUE(f.session.Ready());
-    const HWND editor = f.session.Attach(f.host);
+    const HWND editor = f.Open();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(GetParent(editor), f.host.Handle());
     EXPECT_EQ(GetWindowLongPtrA(editor, GWL_STYLE) & (WS_CHILD | WS_VISIBLE),
@@ -98,7 +105,6 @@ TEST(EditorWindow, OpensInTheHostWindowAndPaintsTheEditor)
     EXPECT_EQ(size.right - size.left, kWidth);
     EXPECT_EQ(size.bottom - size.top, kHeight);
 
-    PumpMessages(); // the first paint
     const std::vector<std::uint32_t> shown = CapturePixels(editor, kWidth, kHeight);
     if (const char* path = std::getenv("ZARVO_EDITOR_PNG"))
     {
@@ -161,10 +167,8 @@ TEST(EditorWindow, OpensInTheHostWindowAndPaintsTheEditor)
 TEST(EditorWindow, MouseEditsReachTheHost)
 {
     Fixture f;
-    ASSERT_TRUE(f.session.Ready());
-    const HWND editor = f.session.Attach(f.host);
+    const HWND editor = f.Open();
     ASSERT_NE(editor, nullptr);
-    PumpMessages();
     vst3host::HostComponentHandler& handler = f.session.Plugin().Handler();
     handler.Clear();
 
@@ -230,10 +234,8 @@ TEST(EditorWindow, MouseEditsReachTheHost)
 TEST(EditorWindow, TypedValueCommitsAtTheNextTick)
 {
     Fixture f;
-    ASSERT_TRUE(f.session.Ready());
-    const HWND editor = f.session.Attach(f.host);
+    const HWND editor = f.Open();
     ASSERT_NE(editor, nullptr);
-    PumpMessages();
     vst3host::Vst3Plugin& plugin = f.session.Plugin();
     const double threshold = plugin.GetParamNormalized(kThresholdId);
 

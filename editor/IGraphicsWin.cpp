@@ -972,7 +972,13 @@ void* IGraphicsWin::OpenWindow(void* parentHandle)
 void IGraphicsWin::CloseWindow()
 {
     if (window == nullptr)
+    {
+        // A window destroyed with the host's window could not take the class along (it still
+        // existed then); the class goes now, so it never outlives the module.
+        if (openWindows == 0)
+            UnregisterClassA(kWindowClass, Instance(ModuleInstance()));
         return;
+    }
     // The box is a child of the window and would go with it, leaving its font behind.
     CloseTextEntry(false);
     if (tooltipWindow != nullptr)

@@ -283,7 +283,16 @@ TEST(EditorWindow, TypedValueCommitsAtTheNextTick)
     Type(box, "-3");
     Click(editor, 80, 50); // the background between Attack and Release
     EXPECT_EQ(TextEntry(editor), nullptr);
+
+    // Moving the focus away cancels at the next tick; the box takes 7 characters at most.
+    Click(editor, 184, 80);
+    box = TextEntry(editor);
+    ASSERT_NE(box, nullptr);
+    Type(box, "-1234.5678");
+    EXPECT_EQ(WindowText(box), "-1234.5");
+    SetFocus(f.host.Handle());
     SendMessageA(editor, kTick, kTimerId, 0);
+    EXPECT_EQ(TextEntry(editor), nullptr);
     EXPECT_DOUBLE_EQ(plugin.GetParamNormalized(kThresholdId), committed);
 }
 
@@ -334,7 +343,9 @@ TEST(EditorWindow, HostWindowDestroyedBeforeRemoved)
         EXPECT_FALSE(IsWindow(editor));
     }
     PumpMessages();
+    EXPECT_TRUE(ClassRegistered(instance, "IPlugWndClass"));
     session.Remove();
+    EXPECT_FALSE(ClassRegistered(instance, "IPlugWndClass"));
 
     // The editor opens and closes again as before.
     TestHostWindow host;

@@ -1,6 +1,8 @@
 #include "BaseFilter.h"
 
 #include <boost/lexical_cast.hpp>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -22,24 +24,33 @@ namespace
 }
 } // namespace
 
+std::atomic<std::uint64_t> BaseFilter::graph_epoch{1};
+
 BaseFilter::BaseFilter(std::int32_t input_port_count, std::int32_t output_port_count)
     : input_port_count_(input_port_count), output_port_count_(output_port_count),
       connections(static_cast<std::size_t>(input_port_count))
 {
 }
 
-BaseFilter::~BaseFilter() = default;
+// A plan elsewhere may still name this filter (the owner renders no graph with a destroyed
+// filter in it, but a new filter may take its place).
+BaseFilter::~BaseFilter()
+{
+    invalidate_plans();
+}
 
 void BaseFilter::set_input_port_count(std::int32_t count)
 {
     connections.resize(static_cast<std::size_t>(count));
     input_port_count_ = count;
     connections_changed = true;
+    invalidate_plans();
 }
 
 void BaseFilter::set_output_port_count(std::int32_t count)
 {
     output_port_count_ = count;
+    invalidate_plans();
 }
 
 void BaseFilter::connect_input(std::int32_t input_port, BaseFilter* source,
@@ -53,6 +64,7 @@ void BaseFilter::connect_input(std::int32_t input_port, BaseFilter* source,
     connection.source_port = source_port;
     connection.source = source;
     connections_changed = true;
+    invalidate_plans();
     if (source->output_rate() != input_rate_)
         throw std::runtime_error("Input sample rate from this filter must be equal to the output "
                                  "sample rate of the connected filter");
@@ -63,22 +75,39 @@ void BaseFilter::set_input_rate(std::int32_t rate)
     if (output_rate_ == 0)
         output_rate_ = rate;
     input_rate_ = rate;
+    invalidate_plans();
     rebuild();
 }
 
 void BaseFilter::set_output_rate(std::int32_t rate)
 {
     output_rate_ = rate;
+    invalidate_plans();
     rebuild();
 }
 
 void BaseFilter::render(std::int64_t frame_count)
 {
+    // The epoch is read last: a block that does not fit needs no atomic load.
+    if (frame_count >= 0 && frame_count <= plan_capacity_ &&
+        plan_epoch_ == graph_epoch.load(std::memory_order_relaxed))
+    {
+        run_plan(frame_count);
+        return;
+    }
+    plan_capacity_ = -1;
+    plan_steps_.clear();
     mark_pending();
-    pull(frame_count);
+    pull_recording(frame_count, &plan_steps_);
+    make_plan();
 }
 
 void BaseFilter::pull(std::int64_t frame_count)
+{
+    pull_recording(frame_count, nullptr);
+}
+
+void BaseFilter::pull_recording(std::int64_t frame_count, std::vector<PlanStep>* order)
 {
     if (output_rate_ == 0)
         throw_zero_output_rate();
@@ -91,12 +120,80 @@ void BaseFilter::pull(std::int64_t frame_count)
         BaseFilter* source = connections[port].source;
         if (source == nullptr)
             throw_not_connected(port);
-        source->pull(input_frames);
+        source->pull_recording(input_frames, order);
     }
     stage_inputs(input_frames);
     stage_outputs(frame_count);
     compute(frame_count);
     pending = false;
+    if (order != nullptr)
+        order->push_back({this, 0, nullptr, nullptr});
+}
+
+void BaseFilter::make_plan()
+{
+    plan_ports_.clear();
+    std::int64_t capacity = std::numeric_limits<std::int64_t>::max();
+    for (PlanStep& step : plan_steps_)
+    {
+        BaseFilter* filter = step.filter;
+        // Another rate means other frame counts upstream: such graphs stay recursive.
+        if (filter->input_rate_ != filter->output_rate_)
+            return;
+        step.first_port = plan_ports_.size();
+        const std::int64_t fits = filter->plan_ports(plan_ports_);
+        if (fits < 0)
+            return;
+        if (fits < capacity)
+            capacity = fits;
+    }
+    for (std::size_t s = 0; s < plan_steps_.size(); ++s)
+    {
+        PlanStep& step = plan_steps_[s];
+        step.ports_begin = plan_ports_.data() + step.first_port;
+        step.ports_end = s + 1 < plan_steps_.size()
+                             ? plan_ports_.data() + plan_steps_[s + 1].first_port
+                             : plan_ports_.data() + plan_ports_.size();
+    }
+    plan_epoch_ = graph_epoch.load(std::memory_order_relaxed);
+    plan_capacity_ = capacity;
+}
+
+void BaseFilter::run_plan(std::int64_t frame_count)
+{
+    // What a recursive render does, without its lookups: the input ports already point at their
+    // sources' arrays (which stay put while the plan holds) and each array is large enough, so
+    // staging is the history move alone. Every filter is pending until computed, as when a
+    // compute throws half way.
+    const PlanStep* const steps = plan_steps_.data();
+    const std::size_t step_count = plan_steps_.size();
+    for (std::size_t s = 0; s < step_count; ++s)
+        steps[s].filter->pending = true;
+    for (std::size_t s = 0; s < step_count; ++s)
+    {
+        const PlanStep& step = steps[s];
+#pragma GCC unroll 1 // a port or two
+        for (const PlannedPort* p = step.ports_begin; p != step.ports_end; ++p)
+        {
+            const PlannedPort& port = *p;
+            const std::int64_t last = *port.last_frames;
+            if (port.history == 1 && port.sample_size == 8)
+                std::memcpy(port.data - 8, port.data + (last - 1) * 8, 8);
+            else if (port.history > 0)
+            {
+                // In increasing order: after a block shorter than the history the range reaches
+                // into the old history, which moves first.
+                const std::int64_t bytes = std::int64_t{port.history} * port.sample_size;
+                unsigned char* const to = port.data - bytes;
+                const unsigned char* const from = port.data + last * port.sample_size - bytes;
+                for (std::int64_t i = 0; i < bytes; ++i)
+                    to[i] = from[i];
+            }
+            *port.last_frames = frame_count;
+        }
+        step.filter->compute(frame_count);
+        step.filter->pending = false;
+    }
 }
 
 void BaseFilter::mark_pending()
@@ -126,6 +223,12 @@ void BaseFilter::on_setup() {}
 
 void BaseFilter::rebuild()
 {
+    invalidate_plans();
     on_setup();
+}
+
+std::int64_t BaseFilter::plan_ports(std::vector<PlannedPort>&)
+{
+    return -1;
 }
 } // namespace Zarvo

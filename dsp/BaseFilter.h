@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct InputConnection
 //   2. pull computes the sources of each input port first (n × input_rate ÷ output_rate frames);
 //   3. stage_inputs and stage_outputs prepare the blocks, then compute does the filter's work;
 //   4. a filter reached along several paths is computed once and then skipped.
+//
+// The render plan: a render that went that way records the order in which the filters were
+// computed. When every filter on it runs at one rate and reads its sources in place, the
+// following renders of blocks that fit the arrays run that order as a flat loop (the history
+// moves, then compute), with the same results. Any change of wiring, port counts, rates or
+// arrays anywhere drops the plans, and the next render goes the recursive way again, errors
+// included.
 class BaseFilter
 {
 public:
@@ -74,14 +82,33 @@ public:
     void pull(std::int64_t frame_count);
     // Starts a new block for this filter and everything upstream of it.
     void mark_pending();
+    // [any thread] Drops the render plan of every filter: called for every change of wiring,
+    // port counts, rates or arrays.
+    static void invalidate_plans() { graph_epoch.fetch_add(1, std::memory_order_relaxed); }
 
 protected:
+    // One output port's part of a planned block: before compute, the last `history` samples of
+    // the previous block move in front of `data` (samples of `sample_size` bytes), and the
+    // port's count of staged frames becomes the block length.
+    struct PlannedPort
+    {
+        unsigned char* data;
+        std::int64_t* last_frames;
+        std::int32_t history;
+        std::int32_t sample_size;
+    };
+
     // The filter's own work: reads input_data, writes output_data (frame_count frames each).
     virtual void compute(std::int64_t frame_count) = 0;
     virtual void stage_inputs(std::int64_t frame_count) = 0;
     virtual void stage_outputs(std::int64_t frame_count) = 0;
     virtual void on_setup();
     virtual void rebuild();
+    // [render plan, after a recursive render] Appends this filter's output ports to `ports` and
+    // returns the longest block its arrays hold, or -1 if a planned block could not simply reuse
+    // them (an input port with an array of its own). The base class answers -1: a filter that
+    // stages its own way is never planned.
+    virtual std::int64_t plan_ports(std::vector<PlannedPort>& ports);
 
     bool pending = true;
     std::int32_t input_port_count_;
@@ -95,5 +122,32 @@ protected:
     // Past samples kept in front of each block (positions -H to -1); set by constructors.
     std::int32_t input_history_ = 0;
     std::int32_t output_history_ = 0;
+
+private:
+    // A filter of the plan and its ports (in plan_ports_, set when the plan is complete).
+    struct PlanStep
+    {
+        BaseFilter* filter;
+        std::size_t first_port;
+        const PlannedPort* ports_begin;
+        const PlannedPort* ports_end;
+    };
+
+    // pull, also recording each filter computed (when `order` is not null).
+    void pull_recording(std::int64_t frame_count, std::vector<PlanStep>* order);
+    void make_plan();
+    void run_plan(std::int64_t frame_count);
+
+    // Counts every change that can make a plan stale, in any graph: a plan made at another
+    // count is not used. One counter for all graphs keeps the check to one load per block; a
+    // change in another graph only costs this one a recursive render.
+    static std::atomic<std::uint64_t> graph_epoch;
+    // This filter's plan, when it is the one rendered: the filters in order of computation
+    // (this one last) and their ports. Cleared, never shrunk: remaking a plan allocates nothing.
+    std::vector<PlanStep> plan_steps_;
+    std::vector<PlannedPort> plan_ports_;
+    std::uint64_t plan_epoch_ = 0;
+    // Longest block the plan can run; -1 without a plan.
+    std::int64_t plan_capacity_ = -1;
 };
 } // namespace Zarvo

@@ -1,5 +1,6 @@
 #include "GainLimiterFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -30,7 +31,7 @@ const double* level_table()
 }
 
 // The exponent of entry i: (√(L² + s) + L) ÷ −40, ≤ 0 for every level and softness.
-double exponent(double level, double s)
+inline __attribute__((always_inline)) double exponent(double level, double s)
 {
     return (std::sqrt(level * level + s) + level) / -40;
 }
@@ -43,7 +44,7 @@ constexpr double kFastExponentMin = -300.0;
 // vectorises (other exponents give a meaningless value, never undefined behaviour): e = k ×
 // log10(2) + r with |r| ≤ log10(2) ÷ 2, then 10^e = 2^k × exp(r × ln 10), the exponential by its
 // Taylor series (degree 13 leaves an error below 1e-17 on that range).
-double fast_power_of_ten(double e)
+inline __attribute__((always_inline)) double fast_power_of_ten(double e)
 {
     constexpr double kLog2Of10 = 0x1.a934f0979a371p+1;
     constexpr double kLog10Of2High = 0x1.34413508p-2; // 30 bits: k × high is exact
@@ -81,6 +82,58 @@ double fast_power_of_ten(double e)
     return p;
 }
 
+// Entries [begin, end) (begin ≥ 1) by the fast form, one straight loop that vectorises; written
+// once, compiled twice below. Every step is one IEEE operation in the same order at any vector
+// width, so both copies give the same bits.
+inline __attribute__((always_inline)) void
+fast_entries(double* table, const double* level, std::int32_t begin, std::int32_t end, double s)
+{
+    for (std::int32_t i = begin; i < end; ++i)
+        table[i] = fast_power_of_ten(exponent(level[i], s));
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void fast_entries_avx2(double* table, const double* level,
+                                                       std::int32_t begin, std::int32_t end,
+                                                       double s)
+{
+    fast_entries(table, level, begin, end, s);
+}
+
+// Read once before main, as for the element-wise loops (the OS's saving of the registers
+// included); until then the baseline loop runs.
+const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+// Entries [begin, end) of the table for softness s: entry 0 is 1, the others the curve.
+void fill_entries(double* table, std::int32_t begin, std::int32_t end, double s)
+{
+    if (begin == 0)
+    {
+        table[0] = 1;
+        begin = 1;
+    }
+    if (begin >= end)
+        return;
+    const double* level = level_table();
+#if defined(__x86_64__)
+    if (has_avx2)
+        fast_entries_avx2(table, level, begin, end, s);
+    else
+#endif
+        fast_entries(table, level, begin, end, s);
+    // The exponent falls as the index grows, so the last entry tells whether all were in range.
+    if (exponent(level[end - 1], s) >= kFastExponentMin)
+        return;
+    // A very wide knee (or an infinite or NaN one) takes part of the curve below 10^-300.
+    for (std::int32_t i = begin; i < end; ++i)
+    {
+        const double e = exponent(level[i], s);
+        if (!(e >= kFastExponentMin))
+            table[i] = std::pow(10.0, e);
+    }
+}
+
 #if defined(__SSE2__) && defined(__x86_64__)
 // The lookup two samples at a time, without branches: the index is clamped to -1 to 131071
 // (minpd yields its second operand for NaN) before truncation, and the 17-bit mask turns -1
@@ -113,6 +166,7 @@ GainLimiterFilter<SampleType>::GainLimiterFilter(std::int32_t channels)
     : TypedBaseFilter<SampleType>(channels, channels)
 {
     gain_table_.reserve(static_cast<std::size_t>(table_size));
+    slice_generation_.assign(static_cast<std::size_t>(slice_count), 0);
     rebuild_gain_table();
 }
 
@@ -133,33 +187,103 @@ template <typename SampleType> void GainLimiterFilter<SampleType>::set_softness_
     rebuild_gain_table();
 }
 
+template <typename SampleType>
+void GainLimiterFilter<SampleType>::set_softness_factor_deferred(double s)
+{
+    if (s <= 0)
+        throw std::out_of_range("Softness factor must be strictly positive value");
+    if (s == softness_factor_) // the table is (or is becoming) that one already
+        return;
+    softness_factor_ = s;
+    if (++table_generation_ == 0)
+    {
+        // After 2^32 changes a stale slice could carry the new number: forget them all.
+        std::fill(slice_generation_.begin(), slice_generation_.end(), 0u);
+        table_generation_ = 1;
+    }
+    next_stale_slice_ = 0;
+}
+
+template <typename SampleType>
+const std::vector<SampleType>& GainLimiterFilter<SampleType>::gain_table() const
+{
+    if (next_stale_slice_ != slice_count)
+        finish_table();
+    return gain_table_;
+}
+
 template <typename SampleType> void GainLimiterFilter<SampleType>::rebuild_gain_table()
 {
-    const double s = softness_factor_;
-    const double* level = level_table();
+    static_assert(std::is_same<SampleType, double>::value, "the table is made of doubles");
     gain_table_.resize(static_cast<std::size_t>(table_size));
-    SampleType* table = gain_table_.data();
-    table[0] = 1;
-    // Two straight passes, exponents first and then their powers in place: each vectorises and
-    // keeps its chain of dependent steps short, which is faster than one long one.
-    for (std::int32_t i = 1; i < table_size; ++i)
-        table[i] = static_cast<SampleType>(exponent(level[i], s));
-    for (std::int32_t i = 1; i < table_size; ++i)
-        table[i] = static_cast<SampleType>(fast_power_of_ten(static_cast<double>(table[i])));
-    // The exponent falls as the index grows, so the last entry tells whether all were in range.
-    if (exponent(level[table_size - 1], s) >= kFastExponentMin)
-        return;
-    // A very wide knee (or an infinite or NaN one) takes part of the curve below 10^-300.
-    for (std::int32_t i = 1; i < table_size; ++i)
+    fill_entries(gain_table_.data(), 0, table_size, softness_factor_);
+    if (++table_generation_ == 0)
+        table_generation_ = 1;
+    std::fill(slice_generation_.begin(), slice_generation_.end(), table_generation_);
+    next_stale_slice_ = slice_count;
+}
+
+template <typename SampleType>
+void GainLimiterFilter<SampleType>::fill_slice(std::int32_t slice) const
+{
+    fill_entries(gain_table_.data(), slice * slice_size, (slice + 1) * slice_size,
+                 softness_factor_);
+    slice_generation_[static_cast<std::size_t>(slice)] = table_generation_;
+}
+
+template <typename SampleType> void GainLimiterFilter<SampleType>::finish_table() const
+{
+    const std::uint32_t current = table_generation_;
+    for (std::int32_t slice = next_stale_slice_; slice < slice_count; ++slice)
     {
-        const double e = exponent(level[i], s);
-        if (!(e >= kFastExponentMin))
-            table[i] = static_cast<SampleType>(std::pow(10.0, e));
+        if (slice_generation_[static_cast<std::size_t>(slice)] != current)
+            fill_slice(slice);
     }
+    next_stale_slice_ = slice_count;
+}
+
+template <typename SampleType>
+void GainLimiterFilter<SampleType>::compute_deferred(std::int64_t frame_count)
+{
+    const SampleType scale = static_cast<SampleType>(threshold_reciprocal_);
+    const SampleType* table = gain_table_.data();
+    const std::uint32_t* generation = slice_generation_.data();
+    const std::uint32_t current = table_generation_;
+    for (std::int32_t c = 0; c < this->output_port_count(); ++c)
+    {
+        const SampleType* in = this->input_data[static_cast<std::size_t>(c)];
+        SampleType* out = this->output_data[static_cast<std::size_t>(c)];
+        for (std::int64_t i = 0; i < frame_count; ++i)
+        {
+            const SampleType index = (scale * in[i]) * 64;
+            const SampleType safe = (index > -1 && index < table_size) ? index : table_size - 1;
+            const std::int32_t j = static_cast<std::int32_t>(safe);
+            if (generation[j / slice_size] != current)
+                fill_slice(j / slice_size);
+            out[i] = table[j];
+        }
+    }
+    // A few stale slices more, in order, so that the table is soon complete again and blocks
+    // go back to the plain lookup.
+    std::int32_t slice = next_stale_slice_;
+    for (std::int32_t budget = slices_per_block; slice < slice_count && budget > 0; ++slice)
+    {
+        if (generation[slice] != current)
+        {
+            fill_slice(slice);
+            --budget;
+        }
+    }
+    next_stale_slice_ = slice;
 }
 
 template <typename SampleType> void GainLimiterFilter<SampleType>::compute(std::int64_t frame_count)
 {
+    if (next_stale_slice_ != slice_count)
+    {
+        compute_deferred(frame_count);
+        return;
+    }
     const SampleType scale = static_cast<SampleType>(threshold_reciprocal_);
     const SampleType* table = gain_table_.data();
     for (std::int32_t c = 0; c < this->output_port_count(); ++c)

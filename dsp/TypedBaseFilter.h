@@ -4,6 +4,7 @@
 #include <boost/shared_array.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace Zarvo
@@ -62,6 +63,7 @@ protected:
     void stage_inputs(std::int64_t frame_count) override;
     void stage_outputs(std::int64_t frame_count) override;
     void rebuild() override;
+    std::int64_t plan_ports(std::vector<PlannedPort>& ports) override;
 
     std::vector<boost::shared_array<SampleType>> input_storage;
     std::vector<SampleType*> input_data;
@@ -116,6 +118,7 @@ void grow_block(boost::shared_array<SampleType>& storage, SampleType*& data, std
     storage.swap(fresh);
     data = fresh_data;
     capacity = frame_count;
+    BaseFilter::invalidate_plans(); // plans point at the old array
 }
 
 // Moves the last `history` samples of the previous block (`last_frames` long) in front of the
@@ -306,6 +309,30 @@ void TypedBaseFilter<SampleType>::stage_outputs_slowly(std::size_t first_port,
                               output_last_frames[port], output_history_, frame_count);
         output_last_frames[port] = frame_count;
     }
+}
+
+template <typename SampleType>
+std::int64_t TypedBaseFilter<SampleType>::plan_ports(std::vector<PlannedPort>& ports)
+{
+    // Called after a render that staged every port: each input points at its source's array,
+    // unless it has one of its own, which a planned block would have to fill.
+    if (connections_changed || !all_same_type)
+        return -1;
+    for (const InputConnection& connection : connections)
+    {
+        if (input_history_ > connection.source->output_history())
+            return -1;
+    }
+    std::int64_t fits = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t port = 0; port < output_data.size(); ++port)
+    {
+        if (output_capacity[port] < fits)
+            fits = output_capacity[port];
+        ports.push_back({reinterpret_cast<unsigned char*>(output_data[port]),
+                         &output_last_frames[port], output_history_,
+                         static_cast<std::int32_t>(sizeof(SampleType))});
+    }
+    return fits;
 }
 
 template <typename SampleType> void TypedBaseFilter<SampleType>::rebuild()

@@ -157,8 +157,11 @@ void ZarvoLimiter::ParameterChanged(int paramIdx)
     case kThreshold: // dB to a power ratio
         gain_limiter_filter.set_threshold_factor(std::pow(10.0, v / 10.0));
         break;
-    case kSoftness: // rebuilds the gain table while the lock is held
-        gain_limiter_filter.set_softness_factor(std::pow(10.0, v));
+    case kSoftness:
+        // Constant time under the lock: the blocks that follow bring the gain table up to date
+        // slice by slice, each slice before it is first read, so that no caller (the audio
+        // thread, or the editor holding the lock) waits for a whole rebuild.
+        gain_limiter_filter.set_softness_factor_deferred(std::pow(10.0, v));
         break;
     case kMakeupGain:
         volume_filter.set_volume_db(v);

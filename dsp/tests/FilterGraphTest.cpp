@@ -102,6 +102,39 @@ TEST(FilterGraph, SharedSourceIsComputedOncePerRender)
     EXPECT_EQ(right.input_histories.back().back(), 32.0);
 }
 
+// Renders after the first run a flat plan of the graph; every change between renders must show
+// in the next one as it would without a plan: a new source, arrays grown by a render of another
+// part of the graph, a longer block.
+TEST(FilterGraph, RepeatedRendersFollowChangesBetweenThem)
+{
+    ProbeFilter first(0, 1), second(0, 1), middle(1, 1, 1), sink(1, 0);
+    middle.connect_input(0, &first, 0);
+    sink.connect_input(0, &middle, 0);
+    for (BaseFilter* filter : std::vector<BaseFilter*>{&first, &second, &middle, &sink})
+        set_rate(*filter, 44100);
+    sink.render(4);
+    sink.render(4);
+    sink.render(2);
+    EXPECT_EQ(middle.histories.back(), (std::vector<double>{8.0}));
+    EXPECT_EQ(sink.input_histories.back(), (std::vector<double>{9.0, 10.0}));
+
+    middle.connect_input(0, &second, 0);
+    sink.render(3);
+    EXPECT_EQ(middle.input_histories.back(), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(first.computes, 3);
+
+    // The middle filter's arrays grow under another render: the sink reads the new ones.
+    middle.render(16);
+    sink.render(3);
+    EXPECT_EQ(sink.inputs_seen.back(), middle.output_block(0));
+    EXPECT_EQ(middle.histories.back(), (std::vector<double>{29.0}));
+    EXPECT_EQ(sink.input_histories.back(), (std::vector<double>{30.0, 31.0, 32.0}));
+    sink.render(40);
+    EXPECT_EQ(middle.histories.back(), (std::vector<double>{32.0}));
+    EXPECT_EQ(sink.input_histories.back().back(), 72.0);
+    EXPECT_EQ(sink.computes, 6);
+}
+
 TEST(FilterGraph, SourcesComputeInputFramesFromRateRatio)
 {
     struct Case

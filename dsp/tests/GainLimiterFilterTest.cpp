@@ -132,3 +132,56 @@ TEST(GainLimiterFilter, SettersRefuseNonPositiveValues)
     EXPECT_EQ(limiter.gain_table(), table);
 }
 } // namespace
+
+namespace
+{
+// A deferred softness change reads, at every sample, the entry a complete rebuild gives: blocks
+// that touch a few slices, then the whole table, then a second change before the first is
+// finished. The table completes itself within a bounded number of blocks.
+TEST(GainLimiterFilter, DeferredSoftnessChangeReadsRebuiltEntries)
+{
+    std::vector<double> powers(4096);
+    for (std::size_t i = 0; i < powers.size(); ++i)
+        powers[i] = 2100.0 * std::fabs(std::sin(0.001 * static_cast<double>(i * i))); // all slices
+    const std::vector<double> quiet(256, 0.5);
+
+    GainLimiterFilter<double> deferred(1), rebuilt(1);
+    deferred.set_threshold_factor(0.8);
+    rebuilt.set_threshold_factor(0.8);
+    run_filter(deferred, quiet);
+    run_filter(rebuilt, quiet);
+    for (double s : {0.01, 3.0, 1e30})
+    {
+        SCOPED_TRACE(testing::Message() << "softness " << s);
+        deferred.set_softness_factor_deferred(s);
+        rebuilt.set_softness_factor(s);
+        EXPECT_EQ(deferred.softness_factor(), s);
+        EXPECT_EQ(run_filter(deferred, quiet, {32}), run_filter(rebuilt, quiet, {32}));
+        EXPECT_EQ(run_filter(deferred, powers, {32, 1, 500}),
+                  run_filter(rebuilt, powers, {32, 1, 500}));
+    }
+    // Changed back and forth within a block: the last value counts.
+    deferred.set_softness_factor_deferred(0.5);
+    deferred.set_softness_factor_deferred(0.02);
+    rebuilt.set_softness_factor(0.02);
+    EXPECT_EQ(run_filter(deferred, powers, {64}), run_filter(rebuilt, powers, {64}));
+    EXPECT_EQ(deferred.gain_table(), rebuilt.gain_table());
+    EXPECT_THROW(deferred.set_softness_factor_deferred(0.0), std::out_of_range);
+    EXPECT_EQ(deferred.softness_factor(), 0.02);
+}
+
+TEST(GainLimiterFilter, DeferredTableCompletesWithinBoundedBlocks)
+{
+    constexpr int slices = 131072 / GainLimiterFilter<double>::slice_size;
+    constexpr int blocks = slices / GainLimiterFilter<double>::slices_per_block;
+    GainLimiterFilter<double> deferred(1), rebuilt(1);
+    deferred.set_softness_factor_deferred(0.3);
+    rebuilt.set_softness_factor(0.3);
+    EXPECT_FALSE(deferred.gain_table_complete());
+    run_filter(deferred, std::vector<double>(32 * (blocks - 1), 0.0), {32});
+    EXPECT_FALSE(deferred.gain_table_complete());
+    run_filter(deferred, std::vector<double>(32, 0.0), {32});
+    EXPECT_TRUE(deferred.gain_table_complete());
+    EXPECT_EQ(deferred.gain_table(), rebuilt.gain_table());
+}
+} // namespace

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Zarvo
@@ -158,6 +158,38 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
     }
     return i;
 }
+
+// The same four samples at a time, the four entries read by one gather.
+__attribute__((target("avx2"))) std::int64_t lookup_quads(const double* in, double* out,
+                                                          std::int64_t frame_count, double scale,
+                                                          const double* table)
+{
+    const __m256d factor = _mm256_set1_pd(scale);
+    const __m256d steps = _mm256_set1_pd(64.0);
+    const __m256d last = _mm256_set1_pd(kTableSize - 1);
+    const __m256d below_first = _mm256_set1_pd(-1.0);
+    const __m128i index_mask = _mm_set1_epi32(kTableSize - 1);
+    // The masked form with every lane on: the plain one starts from an undefined register.
+    const __m256d all_lanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    std::int64_t i = 0;
+    for (; i + 4 <= frame_count; i += 4)
+    {
+        __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, _mm256_loadu_pd(in + i)), steps);
+        index = _mm256_max_pd(_mm256_min_pd(index, last), below_first);
+        const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(index), index_mask);
+        _mm256_storeu_pd(out + i,
+                         _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, j, all_lanes, 8));
+    }
+    return i;
+}
+
+std::int64_t lookup_vectors(const double* in, double* out, std::int64_t frame_count, double scale,
+                            const double* table)
+{
+    if (has_avx2)
+        return lookup_quads(in, out, frame_count, scale, table);
+    return lookup_pairs(in, out, frame_count, scale, table);
+}
 #endif
 } // namespace
 
@@ -293,7 +325,7 @@ template <typename SampleType> void GainLimiterFilter<SampleType>::compute(std::
         std::int64_t i = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
         if constexpr (std::is_same<SampleType, double>::value)
-            i = lookup_pairs(in, out, frame_count, scale, table);
+            i = lookup_vectors(in, out, frame_count, scale, table);
 #endif
         for (; i < frame_count; ++i)
         {

@@ -224,3 +224,70 @@ TEST(Concurrency, EditorDrawsWhileProcessSetsKnobValues)
         EXPECT_DOUBLE_EQ(knob->Value(), limiter.Param(knob->ParamIdx())->NormalizedValue());
     }
 }
+
+// The editor turns Softness without pause (SetParamFromEditor on its own thread) while the audio
+// thread processes 32-frame blocks: each block runs with one Softness throughout, blocks see the
+// knob move, and the last value lands: the table then equals a complete rebuild for it.
+TEST(Concurrency, EditorTurnsSoftnessWhileBlocksRun)
+{
+    constexpr int kSmallBlock = 32;
+    InstrumentedLimiter limiter;
+    limiter.SetMaxBlockSize(kSmallBlock);
+    limiter.ResetProcessing();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> nonFinite{0};
+    std::atomic<int> softnessSeen{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<double> in(kSmallBlock), out(kSmallBlock);
+            double lastSoftness = 0;
+            for (int b = 0; !done.load() || b < 300; ++b)
+            {
+                for (int i = 0; i < kSmallBlock; ++i)
+                    in[static_cast<std::size_t>(i)] = 1.5 * std::sin((b * kSmallBlock + i) * 0.05);
+                {
+                    IPlugLockGuard guard(limiter.PluginLock());
+                    double* inputs[] = {in.data()};
+                    double* outputs[] = {out.data()};
+                    limiter.ConnectInputChannels(0, 1, true);
+                    limiter.ConnectOutputChannels(0, 1, true);
+                    limiter.BindInputBuffers(0, 1, inputs);
+                    limiter.BindOutputBuffers(0, 1, outputs);
+                    limiter.RunBlock(kSmallBlock);
+                    const double softness = limiter.Current().softnessFactor;
+                    if (softness != lastSoftness)
+                        softnessSeen.fetch_add(1);
+                    lastSoftness = softness;
+                }
+                for (double sample : out)
+                {
+                    if (!std::isfinite(sample))
+                        nonFinite.fetch_add(1);
+                }
+                blocks.fetch_add(1);
+            }
+        });
+
+    // Until the blocks have seen the knob move a few times (the lock is not fair: the editor
+    // may take it many times in a row), within a bound.
+    for (int step = 0; step < 2000 || (softnessSeen.load() < 20 && step < 1000000); ++step)
+    {
+        const int phase = step % 40;
+        limiter.SetParamFromEditor(ZarvoLimiter::kSoftness,
+                                   (phase < 20 ? phase : 40 - phase) / 20.0);
+    }
+    done.store(true);
+    audio.join();
+
+    EXPECT_EQ(limiter.changedDuringBlock.load(), 0);
+    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_GE(softnessSeen.load(), 20);
+    const double expected = std::pow(10.0, limiter.Param(ZarvoLimiter::kSoftness)->Value());
+    EXPECT_EQ(limiter.Current().softnessFactor, expected);
+    Zarvo::GainLimiterFilter<double> rebuilt(1);
+    rebuilt.set_softness_factor(expected);
+    EXPECT_EQ(limiter.GainTable(), rebuilt.gain_table());
+}

@@ -43,6 +43,9 @@ public:
                 out_filter.output_rate()};
     }
 
+    // The gain table, completed first if a Softness change left it partly stale.
+    const std::vector<double>& GainTable() const { return gain_limiter_filter.gain_table(); }
+
     // Sets every parameter to a plain value and applies it, as a state load does.
     void Apply(const std::vector<double>& values)
     {

@@ -1,15 +1,25 @@
 // The limiter plug-in's ProcessBlock (its filter chain) against one fused loop of the same
-// per-sample math, at several block sizes, and the time of one gain-table rebuild. Prints, after
-// Google Benchmark's own table, the ratio of the chain's time to the fused loop's at each block
-// size.
+// per-sample math, at several block sizes, and the time of one gain-table rebuild (Google
+// Benchmark's table). Then, timed side by side in alternating batches so that machine noise hits
+// both alike:
+// - the chain against the fused loop at each block size;
+// - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames;
+// - what a Softness change costs: blocks with host automation of Softness, the time the editor's
+//   change holds the plug-in lock, and the longest 32-frame block while another thread turns
+//   Softness through the editor's path the whole time.
 #include "plugin/ZarvoLimiter.h"
+#include "vst3host/HostParameterChanges.h"
 
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -42,15 +52,7 @@ const std::vector<double>& test_signal()
 class BenchLimiter : public ZarvoLimiter
 {
 public:
-    BenchLimiter()
-    {
-        const double values[kNumParams] = {10, 10, -6, -2, 0};
-        for (int i = 0; i < kNumParams; ++i)
-        {
-            Param(i)->SetValue(values[i]);
-            ParameterChanged(i);
-        }
-    }
+    BenchLimiter() { apply_settings(); }
     void NotifyHostEditBegin(int) override {}
     void NotifyHostParamValue(int, double) override {}
     void NotifyHostEditEnd(int) override {}
@@ -64,6 +66,17 @@ public:
         double* inputs[] = {const_cast<double*>(in)};
         double* outputs[] = {out};
         ProcessBlock(inputs, outputs, static_cast<int>(n));
+    }
+
+    // Applies the bench's settings again (initialize loads preset 0).
+    void apply_settings()
+    {
+        const double values[kNumParams] = {10, 10, -6, -2, 0};
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            Param(i)->SetValue(values[i]);
+            ParameterChanged(i);
+        }
     }
 
     Zarvo::GainLimiterFilter<double>& gain_computer() { return gain_limiter_filter; }
@@ -202,6 +215,318 @@ public:
 private:
     std::map<std::string, double> medians, singles;
 };
+using Clock = std::chrono::steady_clock;
+
+double nanoseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::nano>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+struct SideBySide
+{
+    double a, b;  // median time per block of each side, ns
+    double ratio; // median of the rounds' b ÷ a
+};
+
+// Times `b` against `a` in rounds of alternating batches (a then b, then b then a), each batch
+// `frames_per_batch` frames in blocks of n; both walk the test signal the same way.
+template <typename A, typename B>
+SideBySide side_by_side(std::int64_t n, A&& a, B&& b, int rounds = 1500,
+                        std::int64_t frames_per_batch = 4096)
+{
+    const std::vector<double>& input = test_signal();
+    std::vector<double> output(input.size());
+    const std::int64_t blocks = std::max<std::int64_t>(1, frames_per_batch / n);
+    std::int64_t start_a = 0, start_b = 0;
+    const auto batch = [&](auto& process, std::int64_t& start)
+    {
+        const Clock::time_point t0 = Clock::now();
+        for (std::int64_t k = 0; k < blocks; ++k)
+        {
+            process(input.data() + start, output.data() + start, n);
+            start = (start + n) % kSignalFrames;
+        }
+        benchmark::DoNotOptimize(output.data());
+        return nanoseconds(Clock::now() - t0) / static_cast<double>(blocks);
+    };
+    for (int warm = 0; warm < 20; ++warm)
+    {
+        batch(a, start_a);
+        batch(b, start_b);
+    }
+    std::vector<double> times_a, times_b, ratios;
+    for (int round = 0; round < rounds; ++round)
+    {
+        double ta, tb;
+        if (round % 2 == 0)
+        {
+            ta = batch(a, start_a);
+            tb = batch(b, start_b);
+        }
+        else
+        {
+            tb = batch(b, start_b);
+            ta = batch(a, start_a);
+        }
+        times_a.push_back(ta);
+        times_b.push_back(tb);
+        ratios.push_back(tb / ta);
+    }
+    return {median(times_a), median(times_b), median(ratios)};
+}
+
+// A host's side of process: the set-up (44100 Hz, 32-bit buffers, blocks of up to `max_block`),
+// and one ProcessData made once whose buses point at float buffers of the block's input and
+// output, with an (empty) parameter change list.
+class Vst3Side
+{
+public:
+    Vst3Side(BenchLimiter& effect, std::int32_t max_block)
+        : in32(static_cast<std::size_t>(max_block)), out32(static_cast<std::size_t>(max_block)),
+          plugin(effect), changes(new vst3host::HostParameterChanges(8, 4))
+    {
+        using namespace Steinberg::Vst;
+        plugin.initialize(nullptr);
+        plugin.activateBus(kAudio, kInput, 0, true);
+        plugin.activateBus(kAudio, kOutput, 0, true);
+        plugin.apply_settings();
+        ProcessSetup setup{kRealtime, kSample32, max_block, kSampleRate};
+        plugin.setupProcessing(setup);
+        plugin.setActive(true);
+        in_channels[0] = in32.data();
+        out_channels[0] = out32.data();
+        in_bus = AudioBusBuffers{1, 0, {in_channels}};
+        out_bus = AudioBusBuffers{1, 0, {out_channels}};
+        data = ProcessData{kRealtime, kSample32, 0,       1,       1,       &in_bus,
+                           &out_bus,  changes,   nullptr, nullptr, nullptr, nullptr};
+    }
+    ~Vst3Side()
+    {
+        plugin.setActive(false);
+        plugin.terminate();
+        changes->release();
+    }
+    Vst3Side(const Vst3Side&) = delete;
+    Vst3Side& operator=(const Vst3Side&) = delete;
+
+    // One block of n frames; `in` and `out` stand for the host's own float buffers (the copies
+    // are the host's work, not timed apart: they cost the same on both sides of a comparison).
+    void process(const float* in, float* out, std::int32_t n)
+    {
+        in_channels[0] = const_cast<float*>(in);
+        out_channels[0] = out;
+        data.numSamples = n;
+        plugin.process(data);
+    }
+    // Adds a point for a parameter (by index) to the next block only.
+    void automate(int param, double normalized)
+    {
+        changes->AddChange(static_cast<Steinberg::Vst::ParamID>(param), 0, normalized);
+    }
+    void clear_changes() { changes->Clear(); }
+
+    std::vector<float> in32, out32;
+
+private:
+    BenchLimiter& plugin;
+    vst3host::HostParameterChanges* changes;
+    float* in_channels[1] = {};
+    float* out_channels[1] = {};
+    Steinberg::Vst::AudioBusBuffers in_bus{}, out_bus{};
+    Steinberg::Vst::ProcessData data{};
+};
+
+// The test signal as floats, for the 32-bit host.
+const std::vector<float>& test_signal_float()
+{
+    static const std::vector<float> signal(test_signal().begin(), test_signal().end());
+    return signal;
+}
+
+// Normalised Softness values for a knob turned back and forth.
+double knob_position(long step)
+{
+    const long phase = step % 200;
+    return (phase < 100 ? phase : 200 - phase) / 100.0;
+}
+
+struct BlockTimes
+{
+    double median_us, p999_us, longest_us;
+};
+
+BlockTimes summarise(std::vector<double> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    if (ns.empty())
+        return {0, 0, 0};
+    return {ns[ns.size() / 2] / 1000, ns[ns.size() * 999 / 1000] / 1000, ns.back() / 1000};
+}
+
+void print_block_times(const char* what, const BlockTimes& t)
+{
+    std::printf("  %-58s median %7.2f us, 99.9%% %7.2f us, longest %7.2f us\n", what, t.median_us,
+                t.p999_us, t.longest_us);
+}
+
+// 32-frame blocks through process with a Softness automation point on every `every`-th block:
+// the time of each block.
+std::vector<double> automated_softness_blocks(int every, int blocks)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    const std::vector<float>& input = test_signal_float();
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(blocks));
+    std::int64_t start = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        host.clear_changes();
+        if (b % every == 0)
+            host.automate(ZarvoLimiter::kSoftness, knob_position(b / every));
+        const Clock::time_point t0 = Clock::now();
+        host.process(input.data() + start, host.out32.data(), 32);
+        times.push_back(nanoseconds(Clock::now() - t0));
+        start = (start + 32) % kSignalFrames;
+    }
+    return times;
+}
+
+// How long SetParamFromEditor for Softness takes, which is how long it holds the plug-in lock
+// (taken first thing, released last), with nothing else running.
+std::vector<double> editor_softness_calls(int calls)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(calls));
+    for (int c = 0; c < calls; ++c)
+    {
+        const Clock::time_point t0 = Clock::now();
+        plugin.SetParamFromEditor(ZarvoLimiter::kSoftness, knob_position(c));
+        times.push_back(nanoseconds(Clock::now() - t0));
+        // A block in between, as when audio runs: it does the table work the change left.
+        host.process(test_signal_float().data(), host.out32.data(), 32);
+    }
+    return times;
+}
+
+// The audio thread processes 32-frame blocks through process while another thread turns
+// Softness through the editor's path without pause: the time of every block, lock waits
+// included.
+std::vector<double> blocks_while_editor_turns_softness(int blocks, long& editor_changes)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    std::atomic<bool> done{false};
+    std::atomic<long> changes{0};
+    std::thread editor(
+        [&]
+        {
+            for (long step = 0; !done.load(std::memory_order_relaxed); ++step)
+            {
+                plugin.SetParamFromEditor(ZarvoLimiter::kSoftness, knob_position(step));
+                changes.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    const std::vector<float>& input = test_signal_float();
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(blocks));
+    std::int64_t start = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const Clock::time_point t0 = Clock::now();
+        host.process(input.data() + start, host.out32.data(), 32);
+        times.push_back(nanoseconds(Clock::now() - t0));
+        start = (start + 32) % kSignalFrames;
+    }
+    done.store(true);
+    editor.join();
+    editor_changes = changes.load();
+    return times;
+}
+
+// The whole VST3 process call at 32 frames, 32-bit buffers, no parameter changes.
+void BM_Process32(benchmark::State& state)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    const std::vector<float>& input = test_signal_float();
+    std::vector<float> output(input.size());
+    std::int64_t start = 0;
+    for (auto _ : state)
+    {
+        host.process(input.data() + start, output.data() + start, 32);
+        start = (start + 32) % kSignalFrames;
+    }
+    state.SetItemsProcessed(state.iterations() * 32);
+}
+BENCHMARK(BM_Process32);
+
+void report_side_by_side()
+{
+    std::printf("\nchain / fused, timed side by side (same output, bit for bit):\n");
+    for (std::int64_t n : kBlockSizes)
+    {
+        BenchLimiter limiter;
+        FusedLimiter fused(limiter);
+        IPlugLockGuard guard(limiter.PluginLock());
+        const SideBySide t = side_by_side(
+            n, [&](const double* in, double* out, std::int64_t k) { fused.process(in, out, k); },
+            [&](const double* in, double* out, std::int64_t k)
+            { limiter.process_block(in, out, k); });
+        std::printf("  %5lld frames: fused %8.1f ns, chain %8.1f ns, ratio %.2f\n",
+                    static_cast<long long>(n), t.a, t.b, t.ratio);
+    }
+
+    // The same object on both sides; the chain alone under the lock, as process holds it.
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    std::vector<float> in32(static_cast<std::size_t>(kSignalFrames));
+    std::vector<float> out32(static_cast<std::size_t>(kSignalFrames));
+    std::copy(test_signal().begin(), test_signal().end(), in32.begin());
+    const auto offset = [&](const double* in) { return in - test_signal().data(); };
+    const SideBySide t = side_by_side(
+        32,
+        [&](const double* in, double* out, std::int64_t n)
+        {
+            IPlugLockGuard guard(plugin.PluginLock());
+            plugin.process_block(in, out, n);
+        },
+        [&](const double* in, double*, std::int64_t n)
+        {
+            const std::ptrdiff_t at = offset(in);
+            host.process(in32.data() + at, out32.data() + at, static_cast<std::int32_t>(n));
+        });
+    std::printf("\nVST3 process (32-bit buffers, empty parameter queues) / chain alone:\n"
+                "     32 frames: chain %.1f ns, process %.1f ns, ratio %.2f\n",
+                t.a, t.b, t.ratio);
+}
+
+void report_softness()
+{
+    std::printf("\nSoftness changes, 32-frame blocks at 44100 Hz (one block lasts 726 us, "
+                "at 48000 Hz 667 us):\n");
+    print_block_times("blocks, no automation",
+                      summarise(automated_softness_blocks(1 << 30, 20000)));
+    print_block_times("blocks, Softness automated on every 64th block",
+                      summarise(automated_softness_blocks(64, 20000)));
+    print_block_times("blocks, Softness automated on every block",
+                      summarise(automated_softness_blocks(1, 20000)));
+    print_block_times("SetParamFromEditor(Softness) = its lock hold",
+                      summarise(editor_softness_calls(5000)));
+    long changes = 0;
+    const BlockTimes busy = summarise(blocks_while_editor_turns_softness(50000, changes));
+    print_block_times("blocks while the editor turns Softness on another thread", busy);
+    std::printf("  (%ld editor changes during those blocks; longest block %.3f ms)\n", changes,
+                busy.longest_us / 1000);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +540,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // --side-by-side or --softness: only that part (after the equality check), no Google
+    // Benchmark runs.
+    if (argc == 2 && std::string(argv[1]) == "--side-by-side")
+    {
+        report_side_by_side();
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--softness")
+    {
+        report_softness();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -222,7 +559,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nchain / fused time per block (same output, bit for bit):\n");
+    std::printf("\nchain / fused time per block, Google Benchmark's runs (one after the other):\n");
     for (std::int64_t n : kBlockSizes)
     {
         const std::string size = std::to_string(n);
@@ -231,5 +568,7 @@ int main(int argc, char** argv)
         if (chain > 0 && fused > 0)
             std::printf("  %5lld frames: %.2f\n", static_cast<long long>(n), chain / fused);
     }
+    report_side_by_side();
+    report_softness();
     return 0;
 }

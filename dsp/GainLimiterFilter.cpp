@@ -298,7 +298,8 @@ void GainLimiterFilter<SampleType>::compute_deferred(std::int64_t frame_count)
     // A few stale slices more, in order, so that the table is soon complete again and blocks
     // go back to the plain lookup.
     std::int32_t slice = next_stale_slice_;
-    for (std::int32_t budget = slices_per_block; slice < slice_count && budget > 0; ++slice)
+    for (std::int32_t budget = extra_slices(frame_count); slice < slice_count && budget > 0;
+         ++slice)
     {
         if (generation[slice] != current)
         {

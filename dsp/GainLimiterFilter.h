@@ -47,10 +47,14 @@ public:
     // Recomputes every entry from the softness factor.
     void rebuild_gain_table();
 
-    // Entries per slice of a deferred change, and the slices a block recomputes beyond those it
-    // reads.
+    // Entries per slice of a deferred change. Beyond the slices it reads, a block of n frames
+    // recomputes 16 + n ÷ 8 more: after a change, 32-frame blocks complete the table in about 100.
     static constexpr std::int32_t slice_size = 64;
-    static constexpr std::int32_t slices_per_block = 64;
+    static std::int32_t extra_slices(std::int64_t frame_count)
+    {
+        return static_cast<std::int32_t>(16 +
+                                         (frame_count < table_size ? frame_count : table_size) / 8);
+    }
 
 protected:
     void compute(std::int64_t frame_count) override;

@@ -172,8 +172,9 @@ TEST(GainLimiterFilter, DeferredSoftnessChangeReadsRebuiltEntries)
 
 TEST(GainLimiterFilter, DeferredTableCompletesWithinBoundedBlocks)
 {
+    // Silence reads slice 0; each block does 20 more.
     constexpr int slices = 131072 / GainLimiterFilter<double>::slice_size;
-    constexpr int blocks = slices / GainLimiterFilter<double>::slices_per_block;
+    const int blocks = (slices - 1 + 19) / GainLimiterFilter<double>::extra_slices(32);
     GainLimiterFilter<double> deferred(1), rebuilt(1);
     deferred.set_softness_factor_deferred(0.3);
     rebuilt.set_softness_factor(0.3);

@@ -2,6 +2,7 @@
 
 #include "AudioSource.h"
 #include "PluginSettings.h"
+#include "RenderPlot.h"
 #include "TemporaryOutput.h"
 #include "vst3host/Vst3Module.h"
 #include "vst3host/Vst3Plugin.h"
@@ -21,91 +22,34 @@ using namespace Steinberg;
 
 namespace
 {
-constexpr std::int64_t kChunkFrames = 65536; // frames read and written per file call, about
-constexpr double kProgressAfterSeconds = 5.0;
+constexpr std::int64_t kChunkFrames = 65536;  // frames read and written per file call, about
+constexpr double kProgressAfterSeconds = 1.0; // of wall time
+constexpr double kProbeLevel = 1e-5;          // -100 dBFS: far below any limiter threshold
+constexpr double kProbeSeconds = 2.0;
+constexpr double kFadeInToleranceDb = 0.01;
 
 using Instances = std::vector<std::unique_ptr<vst3host::Vst3Plugin>>;
-
-// Peaks and the smallest |out| / |in| ratio of one channel, with the frame where that ratio
-// was first seen. Magnitudes are compared through their bit patterns as signed integers (for
-// values without sign bit the order is the same), so the loop vectorises without fast-math.
-struct LevelMeter
-{
-    double peakIn = 0.0;
-    double peakOut = 0.0;
-    double smallestRatio = std::numeric_limits<double>::infinity();
-    std::int64_t smallestAt = -1;
-
-    // `first` is the frame number of in[0].
-    template <class Sample>
-    void Measure(const Sample* in, const Sample* out, std::int64_t count, std::int64_t first)
-    {
-        using Bits = std::conditional_t<sizeof(Sample) == 4, std::int32_t, std::int64_t>;
-        const Bits magnitude = std::numeric_limits<Bits>::max(); // all bits but the sign
-        const Bits floor = BitsOf<Bits>(static_cast<Sample>(RenderReport::kReductionFloor));
-        const Bits infinity = BitsOf<Bits>(std::numeric_limits<Sample>::infinity());
-        Bits highIn = 0;
-        Bits highOut = 0;
-        Bits smallest = infinity;
-        for (std::int64_t i = 0; i < count; ++i)
-        {
-            // Masks instead of a conditional and one division in every lane, so nothing branches
-            // (the compiler would branch around a division): below the floor the ratio is
-            // infinity / floor.
-            const Bits a = BitsOf<Bits>(in[i]) & magnitude;
-            const Bits b = BitsOf<Bits>(out[i]) & magnitude;
-            const Bits keep = -static_cast<Bits>(a >= floor);
-            const Sample ratio = ValueOf<Sample>((b & keep) | (infinity & ~keep)) /
-                                 ValueOf<Sample>(std::max(a, floor));
-            highIn = std::max(highIn, a);
-            highOut = std::max(highOut, b);
-            smallest = std::min(smallest, BitsOf<Bits>(ratio));
-        }
-        peakIn = std::max(peakIn, static_cast<double>(ValueOf<Sample>(highIn)));
-        peakOut = std::max(peakOut, static_cast<double>(ValueOf<Sample>(highOut)));
-        const auto ratio = static_cast<double>(ValueOf<Sample>(smallest));
-        if (ratio < smallestRatio)
-        {
-            smallestRatio = ratio;
-            const Sample low = ValueOf<Sample>(floor);
-            for (std::int64_t i = 0; i < count; ++i)
-            {
-                const Sample a = std::fabs(in[i]);
-                if (a >= low && std::fabs(out[i]) / a == ValueOf<Sample>(smallest))
-                {
-                    smallestAt = first + i;
-                    break;
-                }
-            }
-        }
-    }
-
-    template <class Bits, class Sample> static Bits BitsOf(Sample value)
-    {
-        Bits bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        return bits;
-    }
-    template <class Sample, class Bits> static Sample ValueOf(Bits bits)
-    {
-        Sample value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-};
 
 // A progress bar on stderr, redrawn when the percentage changes.
 class ProgressBar
 {
 public:
-    explicit ProgressBar(std::int64_t frames) : total(std::max<std::int64_t>(frames, 1)) {}
+    explicit ProgressBar(std::int64_t frames)
+        : total(std::max<std::int64_t>(frames, 1)), start(std::chrono::steady_clock::now())
+    {
+    }
     ~ProgressBar()
     {
         if (shown >= 0)
             std::fprintf(stderr, "\r%60s\r", "");
     }
+    // Draws nothing during the first second: short renders stay quiet.
     void Show(std::int64_t done)
     {
+        if (shown < 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                kProgressAfterSeconds)
+            return;
         const int percent = static_cast<int>(100 * std::min(done, total) / total);
         if (percent == shown)
             return;
@@ -122,6 +66,7 @@ public:
 
 private:
     std::int64_t total;
+    std::chrono::steady_clock::time_point start;
     int shown = -1;
 };
 
@@ -195,10 +140,71 @@ bool MakeInstances(vst3host::Vst3Module& module, int count, Instances& instances
     return true;
 }
 
+// Renders kProbeSeconds of a constant -100 dBFS through `probe` (set up like the render's
+// instances) and reads off the plug-in's steady gain on quiet material and the frames its gain
+// takes after the reset to come within kFadeInToleranceDb of it. Without a usable steady gain
+// (a plug-in that mutes quiet input) the gain is 1 and there is no fade-in.
+template <class Sample>
+bool ProbeFadeIn(vst3host::Vst3Plugin& probe, int sampleRate, int block, RenderReport& report,
+                 std::string& error)
+{
+    const auto frames = static_cast<std::int64_t>(kProbeSeconds * sampleRate);
+    const std::vector<Sample> in(static_cast<std::size_t>(block), static_cast<Sample>(kProbeLevel));
+    std::vector<double> gains;
+    gains.reserve(static_cast<std::size_t>(frames));
+    std::vector<Sample> out(static_cast<std::size_t>(block));
+    for (std::int64_t first = 0; first < frames; first += block)
+    {
+        const auto length = static_cast<int32>(std::min<std::int64_t>(block, frames - first));
+        const Sample* input = in.data();
+        Sample* result = out.data();
+        tresult answer = kResultOk;
+        if constexpr (sizeof(Sample) == sizeof(float))
+            answer = probe.Process32(&input, &result, length);
+        else
+            answer = probe.Process64(&input, &result, length);
+        if (answer != kResultOk)
+        {
+            error = "process of " + probe.ClassName() + " failed";
+            return false;
+        }
+        for (int32 i = 0; i < length; ++i)
+            gains.push_back(std::fabs(static_cast<double>(out[static_cast<std::size_t>(i)])) /
+                            static_cast<double>(in[0]));
+    }
+    const double steady = gains.empty() ? 0.0 : gains.back();
+    report.steadyGain = 1.0;
+    report.fadeInFrames = 0;
+    if (!(steady > 0.0) || !std::isfinite(steady))
+        return true;
+    report.steadyGain = steady;
+    const double tolerance = std::pow(10.0, kFadeInToleranceDb / 20.0);
+    for (std::size_t i = gains.size(); i-- > 0;)
+    {
+        if (!(gains[i] >= steady / tolerance && gains[i] <= steady * tolerance))
+        {
+            report.fadeInFrames = static_cast<std::int64_t>(i) + 1;
+            break;
+        }
+    }
+    return true;
+}
+
+// The render's instances and the probe, for what they all get.
+std::vector<vst3host::Vst3Plugin*> AllOf(const Instances& instances, vst3host::Vst3Plugin& probe)
+{
+    std::vector<vst3host::Vst3Plugin*> all;
+    for (const std::unique_ptr<vst3host::Vst3Plugin>& plugin : instances)
+        all.push_back(plugin.get());
+    all.push_back(&probe);
+    return all;
+}
+
 // Reads, processes and writes the whole source; one instance per channel.
 template <class Sample>
 bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
-                  const RenderSettings& settings, RenderReport& report, std::string& error)
+                  const RenderSettings& settings, LevelAnalysis& analysis, RenderReport& report,
+                  std::string& error)
 {
     const int block = settings.block;
     const int channels = source.Channels();
@@ -212,10 +218,8 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
     std::vector<std::vector<Sample>> in(static_cast<std::size_t>(channels),
                                         std::vector<Sample>(chunkSize));
     std::vector<std::vector<Sample>> out(in);
-    std::vector<LevelMeter> meters(static_cast<std::size_t>(channels));
     std::unique_ptr<ProgressBar> progress;
-    if (settings.progress && report.frames > kProgressAfterSeconds * source.SampleRate() &&
-        isatty(STDERR_FILENO))
+    if (settings.progress && isatty(STDERR_FILENO))
         progress = std::make_unique<ProgressBar>(report.frames);
 
     std::int64_t done = 0;
@@ -255,7 +259,7 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
                     return false;
                 }
             }
-            meters[index].Measure(in[index].data(), out[index].data(), got, done);
+            analysis.AddChannel(in[index].data(), out[index].data(), got, done);
         }
         for (int c = 0; c < channels && channels > 1; ++c)
         {
@@ -264,6 +268,8 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
                 interleavedOut[static_cast<std::size_t>(i * channels + c)] = channel[i];
         }
         const Sample* written = channels > 1 ? interleavedOut.data() : out[0].data();
+        analysis.AddLoudness(channels > 1 ? interleavedIn.data() : in[0].data(), written, got);
+        analysis.EndChunk(done, got);
         sf_count_t put = 0;
         if constexpr (sizeof(Sample) == sizeof(float))
             put = sf_writef_float(sink, written, got);
@@ -279,24 +285,6 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
             progress->Show(done);
     }
     report.frames = done;
-    LevelMeter overall;
-    for (const LevelMeter& meter : meters)
-    {
-        overall.peakIn = std::max(overall.peakIn, meter.peakIn);
-        overall.peakOut = std::max(overall.peakOut, meter.peakOut);
-        if (meter.smallestRatio < overall.smallestRatio)
-        {
-            overall.smallestRatio = meter.smallestRatio;
-            overall.smallestAt = meter.smallestAt;
-        }
-    }
-    report.peakIn = overall.peakIn;
-    report.peakOut = overall.peakOut;
-    if (overall.smallestRatio < 1.0)
-    {
-        report.largestReductionDb = -20.0 * std::log10(overall.smallestRatio);
-        report.largestReductionAt = overall.smallestAt;
-    }
     return true;
 }
 } // namespace
@@ -325,9 +313,12 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
         vst3host::Vst3Module::Load(settings.modulePath, error);
     if (!module)
         return false;
+    // One instance per channel, and one more for the fade-in probe.
     Instances instances;
-    if (!MakeInstances(*module, source->Channels(), instances, error))
+    if (!MakeInstances(*module, source->Channels() + 1, instances, error))
         return false;
+    std::unique_ptr<vst3host::Vst3Plugin> probe = std::move(instances.back());
+    instances.pop_back();
     std::vector<ParamChange> changes;
     if (!ResolvePluginSettings(*instances[0], settings.hasPreset ? &settings.preset : nullptr,
                                settings.sets, changes, error))
@@ -338,7 +329,7 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
     const bool wide = (source->Format() & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE
                           ? first.Processor()->canProcessSampleSize(Vst::kSample64) == kResultOk
                           : first.Processor()->canProcessSampleSize(Vst::kSample32) != kResultOk;
-    for (std::unique_ptr<vst3host::Vst3Plugin>& plugin : instances)
+    for (vst3host::Vst3Plugin* plugin : AllOf(instances, *probe))
     {
         if (!plugin->Setup(source->SampleRate(), settings.block,
                            wide ? Vst::kSample64 : Vst::kSample32, error, Vst::kOffline))
@@ -346,6 +337,9 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
         for (const ParamChange& change : changes)
             plugin->SetParam(change.id, change.normalized);
     }
+    if (!(wide ? ProbeFadeIn<double>(*probe, source->SampleRate(), settings.block, report, error)
+               : ProbeFadeIn<float>(*probe, source->SampleRate(), settings.block, report, error)))
+        return false;
 
     const int format =
         OutputFormat(settings.output, source->Format(), source->Channels(), source->SampleRate());
@@ -357,6 +351,18 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
     TemporaryOutput temporary;
     if (!temporary.Create(settings.output, error))
         return false;
+    // The picture's file is made before the render, so a path that takes no file fails first.
+    TemporaryOutput plotFile;
+    if (!settings.plotPath.empty() && !plotFile.Create(settings.plotPath, error))
+        return false;
+    LevelAnalysis analysis(source->Channels(), source->SampleRate(), source->Frames(),
+                           report.fadeInFrames, report.steadyGain,
+                           settings.plotPath.empty() ? 0 : PlotRequest::kColumns);
+    if (!analysis.Ready())
+    {
+        error = "cannot measure loudness at " + std::to_string(source->SampleRate()) + " Hz";
+        return false;
+    }
     SF_INFO info = {};
     info.channels = source->Channels();
     info.samplerate = source->SampleRate();
@@ -371,8 +377,8 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
     // No PEAK chunk: it would cost another pass over every sample, and the report has the peaks.
     sf_command(sink, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const bool rendered =
-        wide ? RenderFrames<double>(*source, sink, instances, settings, report, error)
-             : RenderFrames<float>(*source, sink, instances, settings, report, error);
+        wide ? RenderFrames<double>(*source, sink, instances, settings, analysis, report, error)
+             : RenderFrames<float>(*source, sink, instances, settings, analysis, report, error);
     const int closed = sf_close(sink);
     if (!rendered)
         return false;
@@ -381,7 +387,25 @@ bool Render(const RenderSettings& settings, RenderReport& report, std::string& e
         error = "cannot write " + settings.output + ": " + sf_error_number(closed);
         return false;
     }
+    report.input = analysis.Input();
+    report.output = analysis.Output();
+    report.reduction = analysis.Reduction();
+    if (!settings.plotPath.empty())
+    {
+        PlotRequest plot;
+        plot.columns = analysis.Columns();
+        plot.framesPerColumn = analysis.FramesPerColumn();
+        plot.frames = report.frames;
+        plot.sampleRate = report.sampleRate;
+        plot.fadeInFrames = report.fadeInFrames;
+        plot.title = (settings.demo ? std::string("demo signal") : settings.input) + " through " +
+                     instances[0]->ClassName();
+        if (!WritePlot(plot, plotFile.Descriptor(), error))
+            return false;
+    }
     if (!temporary.Commit(error))
+        return false;
+    if (!settings.plotPath.empty() && !plotFile.Commit(error))
         return false;
     instances.clear();
     report.seconds =

@@ -11,15 +11,29 @@
 
 namespace
 {
-// The temporary file the signal handler removes; empty when there is none.
-char pendingPath[4096];
+// The temporary files the signal handler removes; empty slots hold "".
+constexpr int kPendingSlots = 4;
+char pendingPaths[kPendingSlots][4096];
 
 void RemovePendingAndDie(int signal)
 {
-    if (pendingPath[0] != 0)
-        unlink(pendingPath);
+    for (char* pending : pendingPaths)
+    {
+        if (pending[0] != 0)
+            unlink(pending);
+    }
     std::signal(signal, SIG_DFL);
     raise(signal);
+}
+
+char* FreeSlot()
+{
+    for (char* pending : pendingPaths)
+    {
+        if (pending[0] == 0)
+            return pending;
+    }
+    return nullptr;
 }
 
 void WatchSignals()
@@ -63,7 +77,13 @@ bool TemporaryOutput::Create(const std::string& wanted, std::string& error)
     }
     target = wanted;
     std::string name = FolderOf(wanted) + "/." + NameOf(wanted) + ".XXXXXX";
-    if (name.size() >= sizeof(pendingPath))
+    slot = FreeSlot();
+    if (slot == nullptr)
+    {
+        error = "cannot write " + wanted + ": too many outputs";
+        return false;
+    }
+    if (name.size() >= sizeof(pendingPaths[0]))
     {
         error = "cannot write " + wanted + ": the path is too long";
         return false;
@@ -78,7 +98,7 @@ bool TemporaryOutput::Create(const std::string& wanted, std::string& error)
         return false;
     }
     path = buffer.data();
-    std::memcpy(pendingPath, path.c_str(), path.size() + 1);
+    std::memcpy(slot, path.c_str(), path.size() + 1);
     mode_t mode = 0;
     if (exists)
     {
@@ -107,7 +127,7 @@ bool TemporaryOutput::Commit(std::string& error)
         return false;
     }
     path.clear();
-    pendingPath[0] = 0;
+    slot[0] = 0;
     return true;
 }
 
@@ -115,7 +135,7 @@ void TemporaryOutput::Remove()
 {
     if (path.empty())
         return;
-    pendingPath[0] = 0;
+    slot[0] = 0;
     unlink(path.c_str());
     path.clear();
 }

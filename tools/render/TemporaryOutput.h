@@ -5,7 +5,7 @@
 // renamed over the target only by Commit, so a render that fails (or is interrupted by SIGINT,
 // SIGTERM or SIGHUP) never leaves a half-written target, and the target may be the input. The
 // file takes the mode of the target it replaces, or 0666 less the umask for a new one.
-// One at a time per process (the signal handler knows one path).
+// At most four at a time per process (the signal handler knows four paths).
 class TemporaryOutput
 {
 public:
@@ -28,4 +28,5 @@ private:
     std::string target;
     std::string path;
     int descriptor = -1;
+    char* slot = nullptr; // the signal handler's copy of `path`
 };

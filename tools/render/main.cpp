@@ -31,14 +31,20 @@ const char* const kUsage =
     "  --demo              render a generated 4-second 48 kHz demo signal (a -20 dBFS sine with\n"
     "                      a one-second 0 dBFS burst) instead of INPUT\n"
     "  --list              list the plug-in's parameters with their ranges, and its presets\n"
-    "  --no-progress       no progress bar (it is shown on a terminal for inputs over 5 s)\n"
+    "  --plot FILE.png     also draw the render: input and output waveforms and the gain\n"
+    "                      reduction over time\n"
+    "  --json              print the report as one JSON object on standard output\n"
+    "  --no-progress       no progress bar (it is shown on a terminal once a render takes\n"
+    "                      longer than a second)\n"
     "  --help              this text\n"
     "\n"
-    "The report gives the peak input and output levels in dBFS and the largest gain reduction:\n"
-    "the largest per-sample drop of |output| below |input|, 20*log10(|in|/|out|) dB, over the\n"
-    "samples whose input is above -60 dBFS, and the time where it is first seen (makeup gain\n"
-    "counts against it, and a gain that starts low and fades in shows as reduction at the start;\n"
-    "0 when the output never falls below the input).\n";
+    "The report gives, for input and output, the sample peak (dBFS), the true peak (dBTP, 4x\n"
+    "oversampled) and the integrated loudness (LUFS, ITU-R BS.1770 / EBU R128). The gain\n"
+    "reduction is measured against the plug-in's gain on quiet material, so makeup gain is no\n"
+    "reduction: per frame 20*log10(gain * |in| / |out|) dB where the input is above -60 dBFS,\n"
+    "with its peak and time, its average, and the time spent limiting (more than 0.1 dB). The\n"
+    "fade-in after the plug-in's reset (its gain rising from 0) is left out and reported on its\n"
+    "own line.\n";
 
 // Where the default module sits: ZarvoLimiter.vst3 in this program's folder.
 std::string DefaultModule()
@@ -72,6 +78,106 @@ int UsageError(const std::string& message)
     return 2;
 }
 
+// A JSON number, or null for what JSON cannot hold (infinities, NaN).
+std::string JsonNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char text[64];
+    const double tiny = 0.5 * std::pow(10.0, -decimals);
+    std::snprintf(text, sizeof(text), "%.*f", decimals, std::fabs(value) < tiny ? 0.0 : value);
+    return text; // never "-0.00"
+}
+
+std::string JsonDecibels(double linear)
+{
+    return linear > 0.0 ? JsonNumber(20.0 * std::log10(linear), 2) : "null";
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        }
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+std::string Loudness(double lufs)
+{
+    if (!std::isfinite(lufs))
+        return "-inf";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f", lufs);
+    return text;
+}
+
+std::string LevelsJson(const LevelFigures& levels)
+{
+    return "{\"peak_dbfs\": " + JsonDecibels(levels.peak) +
+           ", \"true_peak_dbtp\": " + JsonDecibels(levels.truePeak) +
+           ", \"integrated_lufs\": " + JsonNumber(levels.loudness, 2) + "}";
+}
+
+void PrintJson(const RenderSettings& settings, const RenderReport& report)
+{
+    const double rate = report.sampleRate;
+    const GainReduction& gr = report.reduction;
+    std::printf("{\"input\": %s, \"output\": %s, \"seconds\": %s, \"channels\": %d, "
+                "\"sample_rate\": %d, \"block\": %d, \"render_seconds\": %s,\n",
+                settings.demo ? "null" : JsonString(settings.input).c_str(),
+                JsonString(settings.output).c_str(),
+                JsonNumber(static_cast<double>(report.frames) / rate, 6).c_str(), report.channels,
+                report.sampleRate, settings.block, JsonNumber(report.seconds, 3).c_str());
+    std::printf(" \"input_levels\": %s,\n", LevelsJson(report.input).c_str());
+    std::printf(" \"output_levels\": %s,\n", LevelsJson(report.output).c_str());
+    std::printf(" \"fade_in_seconds\": %s, \"steady_gain_db\": %s,\n",
+                JsonNumber(static_cast<double>(report.fadeInFrames) / rate, 6).c_str(),
+                JsonDecibels(report.steadyGain).c_str());
+    std::printf(" \"gain_reduction\": {\"peak_db\": %s, \"peak_at_seconds\": %s, "
+                "\"average_db\": %s, \"limiting_seconds\": %s, \"measured_seconds\": %s}}\n",
+                JsonNumber(gr.peakDb, 2).c_str(),
+                gr.peakAt >= 0 ? JsonNumber(static_cast<double>(gr.peakAt) / rate, 6).c_str()
+                               : "null",
+                JsonNumber(gr.averageDb, 2).c_str(),
+                JsonNumber(static_cast<double>(gr.limitingFrames) / rate, 6).c_str(),
+                JsonNumber(static_cast<double>(gr.measuredFrames) / rate, 6).c_str());
+}
+
+void PrintText(const RenderSettings& settings, const RenderReport& report)
+{
+    const double rate = report.sampleRate;
+    const double seconds = static_cast<double>(report.frames) / rate;
+    std::printf("%s: %.2f s, %d channel%s, %d Hz, %d-frame blocks, rendered in %.2f s\n",
+                settings.output.c_str(), seconds, report.channels, report.channels == 1 ? "" : "s",
+                report.sampleRate, settings.block, report.seconds);
+    std::printf("input:  peak %s dBFS, true peak %s dBTP, loudness %s LUFS\n",
+                Decibels(report.input.peak).c_str(), Decibels(report.input.truePeak).c_str(),
+                Loudness(report.input.loudness).c_str());
+    std::printf("output: peak %s dBFS, true peak %s dBTP, loudness %s LUFS\n",
+                Decibels(report.output.peak).c_str(), Decibels(report.output.truePeak).c_str(),
+                Loudness(report.output.loudness).c_str());
+    const GainReduction& gr = report.reduction;
+    std::printf("gain reduction: peak %.2f dB", gr.peakDb);
+    if (gr.peakAt >= 0)
+        std::printf(" at %.3f s", static_cast<double>(gr.peakAt) / rate);
+    std::printf(", average %.2f dB, limiting %.2f s of %.2f s\n", gr.averageDb,
+                static_cast<double>(gr.limitingFrames) / rate,
+                static_cast<double>(gr.measuredFrames) / rate);
+    std::printf("fade-in after reset: %.3f s (not counted above)\n",
+                static_cast<double>(report.fadeInFrames) / rate);
+}
+
 bool ParseBlock(const std::string& text, int& block)
 {
     char* end = nullptr;
@@ -88,6 +194,7 @@ int main(int argc, char** argv)
     RenderSettings settings;
     settings.modulePath = DefaultModule();
     bool list = false;
+    bool json = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i)
     {
@@ -113,7 +220,8 @@ int main(int argc, char** argv)
             return true;
         };
         const bool takesValue = argument == "--module" || argument == "--block" ||
-                                argument == "--preset" || argument == "--set";
+                                argument == "--preset" || argument == "--set" ||
+                                argument == "--plot";
         std::string text;
         if (takesValue && !takeValue(text))
             return UsageError(argument + " needs a value");
@@ -143,6 +251,14 @@ int main(int argc, char** argv)
             settings.demo = true;
         else if (argument == "--list")
             list = true;
+        else if (argument == "--plot")
+        {
+            if (text.empty())
+                return UsageError("--plot needs a file name");
+            settings.plotPath = text;
+        }
+        else if (argument == "--json")
+            json = true;
         else if (argument == "--no-progress")
             settings.progress = false;
         else if (argument.size() > 1 && argument[0] == '-')
@@ -156,6 +272,9 @@ int main(int argc, char** argv)
     {
         if (!positional.empty() || settings.demo)
             return UsageError("--list takes no files");
+        if (json || !settings.plotPath.empty())
+            return UsageError(std::string("--list does not go with ") +
+                              (json ? "--json" : "--plot"));
         std::string text;
         if (!DescribeModule(settings.modulePath, text, error))
         {
@@ -172,6 +291,9 @@ int main(int argc, char** argv)
     if (!settings.demo)
         settings.input = positional[0];
     settings.output = positional.back();
+    if (!settings.plotPath.empty() &&
+        (settings.plotPath == settings.output || settings.plotPath == settings.input))
+        return UsageError("--plot wants a file of its own, not " + settings.plotPath);
 
     RenderReport report;
     if (!Render(settings, report, error))
@@ -179,16 +301,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zarvo-render: %s\n", error.c_str());
         return 1;
     }
-    const double seconds = static_cast<double>(report.frames) / report.sampleRate;
-    std::printf("%s: %.2f s, %d channel%s, %d Hz, %d-frame blocks, rendered in %.2f s\n",
-                settings.output.c_str(), seconds, report.channels, report.channels == 1 ? "" : "s",
-                report.sampleRate, settings.block, report.seconds);
-    std::printf("peak in:  %s dBFS\n", Decibels(report.peakIn).c_str());
-    std::printf("peak out: %s dBFS\n", Decibels(report.peakOut).c_str());
-    std::printf("largest gain reduction: %.2f dB", report.largestReductionDb);
-    if (report.largestReductionAt >= 0)
-        std::printf(" at %.3f s",
-                    static_cast<double>(report.largestReductionAt) / report.sampleRate);
-    std::printf("\n");
+    if (json)
+        PrintJson(settings, report);
+    else
+        PrintText(settings, report);
     return 0;
 }

@@ -1,11 +1,14 @@
 // zarvo-render run as a program, with the host's TrivialEffect module (a gain with "Gain" from
 // -24 to 24 dB and the presets "Unity" 0 dB and "Quiet" -12 dB) as --module.
+#include "moduleinfo/tests/JsonFlat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sndfile.h>
 #include <sstream>
 #include <string>
@@ -111,6 +114,34 @@ protected:
         sf_close(file);
     }
 
+    // `seconds` of a sine of `amplitude` at `frequency` Hz starting at `phase`, mono, 48 kHz.
+    void WriteSine(const std::string& name, double amplitude, double frequency, double phase,
+                   double seconds) const
+    {
+        SF_INFO info = {};
+        info.channels = 1;
+        info.samplerate = 48000;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(PathOf(name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        std::vector<double> samples(static_cast<std::size_t>(seconds * 48000));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] =
+                amplitude *
+                std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / 48000.0 + phase);
+        sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(file);
+    }
+
+    // The JSON report of a run, flattened ("gain_reduction/peak_db" → "12.00").
+    static std::map<std::string, std::string> Report(const RunResult& run)
+    {
+        std::map<std::string, std::string> values;
+        std::string error;
+        EXPECT_TRUE(FlattenJson(run.out, values, error)) << error << ": " << run.out;
+        return values;
+    }
+
     std::vector<double> ReadAudio(const std::string& name, SF_INFO& info) const
     {
         info = SF_INFO{};
@@ -163,6 +194,15 @@ TEST_F(RenderTest, BadRequestsFailWithOneLineAndLeaveNoFile)
         {{PathOf("missing.wav"), out}, 1, "cannot read " + PathOf("missing.wav")},
         {{in, PathOf("no/such/folder.wav")}, 1, "cannot write " + PathOf("no/such/folder.wav")},
         {{in, folder}, 1, "it is a folder"},
+        {{"--list", "--json"}, 2, "--list does not go with --json"},
+        {{"--list", "--plot", PathOf("p.png")}, 2, "--list does not go with --plot"},
+        {{"--plot=", in, out}, 2, "--plot needs a file name"},
+        {{"--plot", out, in, out}, 2, "--plot wants a file of its own"},
+        {{"--json", "--plot", PathOf("no/such/plot.png"), in, out},
+         1,
+         "cannot write " + PathOf("no/such/plot.png")},
+        {{"--json", "--plot", folder, in, out}, 1, "it is a folder"},
+        {{"--json", PathOf("missing.wav"), out}, 1, "cannot read " + PathOf("missing.wav")},
     };
     for (const Case& c : cases)
     {
@@ -174,6 +214,7 @@ TEST_F(RenderTest, BadRequestsFailWithOneLineAndLeaveNoFile)
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // exactly one line
+        EXPECT_EQ(run.out, "");
         EXPECT_EQ(Entries(), std::vector<std::string>{"in.wav"});
     }
     const RunResult badModule = Render({"--module", PathOf("none.vst3"), in, out}, false);
@@ -216,12 +257,11 @@ TEST_F(RenderTest, PresetsAndSettingsShapeEveryChannel)
         ASSERT_EQ(out.size(), in.size());
         for (std::size_t i = 0; i < in.size(); ++i)
             ASSERT_NEAR(out[i], in[i] * DbToLinear(c.gainDb), c.tolerance) << i;
-        const double expectedReduction = c.gainDb < 0.0 ? -c.gainDb : 0.0;
-        char line[64];
-        std::snprintf(line, sizeof(line), "largest gain reduction: %.2f dB%s", expectedReduction,
-                      expectedReduction > 0.0 ? " at " : "\n");
-        EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("peak in:  -6.02 dBFS"), std::string::npos) << run.out; // 0.5
+        // A fixed gain is the plug-in's steady gain, not a reduction.
+        EXPECT_NE(run.out.find("gain reduction: peak 0.00 dB, average 0.00 dB, limiting 0.00 s"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("input:  peak -6.02 dBFS"), std::string::npos) << run.out; // 0.5
     }
 }
 
@@ -273,4 +313,79 @@ TEST_F(RenderTest, DemoRendersAGeneratedSignal)
     EXPECT_NEAR(quiet, 0.1, 1e-3);
     EXPECT_NEAR(loud, 1.0, 1e-3);
     EXPECT_NE(run.out.find("4.00 s, 1 channel, 48000 Hz"), std::string::npos) << run.out;
+}
+
+TEST_F(RenderTest, LevelsInTheJsonReport)
+{
+    // A 1 kHz sine at -20 dBFS measures -23.0 LUFS in one channel; a 12 kHz sine sampled 45°
+    // off its peaks at 48 kHz shows samples of 0.707 (-3.01 dBFS) but a true peak of 0 dBTP.
+    WriteSine("tone.wav", 0.1, 1000.0, 0.0, 3.0);
+    WriteSine("peaks.wav", 1.0, 12000.0, M_PI / 4.0, 1.0);
+    const RunResult tone = Render({"--json", PathOf("tone.wav"), PathOf("tone-out.wav")});
+    ASSERT_EQ(tone.exitCode, 0) << tone.err;
+    EXPECT_EQ(tone.err, "");
+    std::map<std::string, std::string> report = Report(tone);
+    EXPECT_NEAR(std::stod(report["input_levels/integrated_lufs"]), -23.0, 0.1);
+    EXPECT_EQ(report["output_levels/integrated_lufs"], report["input_levels/integrated_lufs"]);
+    EXPECT_EQ(report["input_levels/peak_dbfs"], "-20.00");
+    EXPECT_EQ(report["gain_reduction/peak_db"], "0.00");
+    EXPECT_EQ(report["gain_reduction/peak_at_seconds"], "null");
+    EXPECT_EQ(report["seconds"], "3.000000");
+
+    const RunResult peaks =
+        Render({"--json", "--set", "Gain=-6", PathOf("peaks.wav"), PathOf("peaks-out.wav")});
+    ASSERT_EQ(peaks.exitCode, 0) << peaks.err;
+    report = Report(peaks);
+    EXPECT_NEAR(std::stod(report["input_levels/peak_dbfs"]), -3.01, 0.01);
+    EXPECT_NEAR(std::stod(report["input_levels/true_peak_dbtp"]), 0.0, 0.1);
+    EXPECT_NEAR(std::stod(report["output_levels/true_peak_dbtp"]), -6.0, 0.1);
+    EXPECT_EQ(report["steady_gain_db"], "-6.00");
+    EXPECT_EQ(report["fade_in_seconds"], "0.000000");
+
+    // Too short for a loudness figure: null, not a made-up number.
+    WriteSine("blip.wav", 0.5, 1000.0, 0.0, 0.1);
+    const RunResult blip = Render({"--json", PathOf("blip.wav"), PathOf("blip-out.wav")});
+    ASSERT_EQ(blip.exitCode, 0) << blip.err;
+    EXPECT_EQ(Report(blip)["input_levels/integrated_lufs"], "null");
+}
+
+TEST_F(RenderTest, LimiterReductionLeavesTheFadeInOutAndIsPlotted)
+{
+    // The demo's 0 dBFS burst from 1.5 s to 2.5 s through "Brick wall limiter" at -12 dB and a
+    // makeup gain of 6 dB: 12 dB of reduction for about a second (the makeup is no reduction).
+    const RunResult run =
+        Render({"--module", ZARVO_MODULE_BUNDLE, "--json", "--preset", "Brick wall limiter",
+                "--set", "Threshold=-12", "--set", "Makeup Gain=6", "--plot", PathOf("plot.png"),
+                "--demo", PathOf("demo.wav")},
+               false);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> report = Report(run);
+    EXPECT_NEAR(std::stod(report["gain_reduction/peak_db"]), 12.0, 0.1);
+    EXPECT_NEAR(std::stod(report["gain_reduction/peak_at_seconds"]), 1.5, 0.02);
+    EXPECT_NEAR(std::stod(report["gain_reduction/limiting_seconds"]), 1.0, 0.1);
+    EXPECT_GT(std::stod(report["gain_reduction/average_db"]), 2.0);
+    EXPECT_EQ(report["steady_gain_db"], "6.00");
+    EXPECT_NEAR(std::stod(report["output_levels/peak_dbfs"]), -6.0, 0.1);
+    // The fade-in after the reset is short and counted apart.
+    const double fadeIn = std::stod(report["fade_in_seconds"]);
+    EXPECT_GT(fadeIn, 0.0);
+    EXPECT_LT(fadeIn, 0.2);
+    // Measured: the frames after it, less the sine's zero crossings below -60 dBFS.
+    EXPECT_NEAR(std::stod(report["gain_reduction/measured_seconds"]), 4.0 - fadeIn, 0.05);
+
+    // The picture: a PNG of 1200 × 640 pixels.
+    const std::string png = ReadText(PathOf("plot.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const auto be32 = [&](std::size_t at)
+    {
+        return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1200u);
+    EXPECT_EQ(be32(20), 640u);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"demo.wav", "plot.png"}));
 }

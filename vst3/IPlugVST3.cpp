@@ -89,6 +89,12 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID _iid, void** obj)
 
 void IPlugVST3::NotifyHostEditBegin(int paramIdx)
 {
+    if (paramIdx < 0 || paramIdx >= ParamCount() || getComponentHandler() == nullptr)
+        return;
+    editOpen.resize(static_cast<std::size_t>(ParamCount()), false);
+    if (editOpen[static_cast<std::size_t>(paramIdx)])
+        return;
+    editOpen[static_cast<std::size_t>(paramIdx)] = true;
     beginEdit(static_cast<ParamID>(paramIdx));
 }
 
@@ -99,6 +105,10 @@ void IPlugVST3::NotifyHostParamValue(int paramIdx, double normalized)
 
 void IPlugVST3::NotifyHostEditEnd(int paramIdx)
 {
+    const auto idx = static_cast<std::size_t>(paramIdx);
+    if (paramIdx < 0 || idx >= editOpen.size() || !editOpen[idx])
+        return;
+    editOpen[idx] = false;
     endEdit(static_cast<ParamID>(paramIdx));
 }
 

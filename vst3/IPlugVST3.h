@@ -5,6 +5,7 @@
 #include "vst3/api/TArray.h"
 
 #include <cstdint>
+#include <vector>
 
 class IPlugVST3View;
 
@@ -167,7 +168,9 @@ public:
 
     // --- Host services of the plug-in base ---
     // [UI thread] beginEdit, performEdit and endEdit on the host's component handler (nothing
-    // without one).
+    // without one). The host only ever sees matched gestures: a second begin for a parameter
+    // whose gesture is open, and an end without an open gesture (a mouse-up after a right click
+    // that went to the host's menu), are not passed on.
     void NotifyHostEditBegin(int paramIdx) override;
     void NotifyHostParamValue(int paramIdx, double normalized) override;
     void NotifyHostEditEnd(int paramIdx) override;
@@ -205,4 +208,6 @@ private:
     int PresetForValue(ParamValue value) const;
 
     Steinberg::TArray<IPlugVST3View> views{10};
+    // [UI thread] Whether the host has seen beginEdit without endEdit, per plug-in parameter.
+    std::vector<bool> editOpen;
 };

@@ -69,7 +69,9 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
         if (!OpenOnHostRunLoop(*editor, plugFrame, parent))
             return kResultFalse;
 #else
-        editor->OpenWindow(parent);
+        // A window that could not be made is a failed attach, not an empty editor.
+        if (editor->OpenWindow(parent) == nullptr)
+            return kResultFalse;
 #endif
     }
     plug.EditorOpened();

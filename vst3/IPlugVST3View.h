@@ -21,9 +21,10 @@ public:
     // kResultTrue for exactly the build's platform type when the plug-in has an editor.
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
     // Opens the editor window for the build's platform type (any other type opens nothing), then
-    // EditorOpened. The parent is not kept as the view's system window. On Linux the window runs
-    // on the host's run loop, asked of the frame (setFrame comes first): kResultFalse, with
-    // nothing opened, when the frame offers none or the window can't be made.
+    // EditorOpened. The parent is not kept as the view's system window. kResultFalse, without
+    // EditorOpened, when the window can't be made. On Linux the window runs on the host's run
+    // loop, asked of the frame (setFrame comes first): kResultFalse, with nothing opened, when
+    // the frame offers none.
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     // EditorClosed, then the editor window closes; kResultOk in every case.
     Steinberg::tresult PLUGIN_API removed() override;

@@ -290,26 +290,25 @@ TEST_F(X11Editor, DraggingAKnobEditsItsParameter)
     ExpectEdit(edits[2], Edit::kPerform, kAttackId, start + 43.0 / 64.0 / 4.0);
     ExpectEdit(edits[3], Edit::kEnd, kAttackId);
 
-    // A double click brings the default back, without an edit-begin of its own.
+    // A double click brings the default back, without an edit gesture of its own: the release
+    // after it ends no gesture, so the host sees no unmatched end.
     Pause();
     plugin->Handler().Clear();
     Click(kAttackKnobX, kKnobY);
     Click(kAttackKnobX, kKnobY);
     const std::vector<Edit> again = Edits();
-    ASSERT_EQ(again.size(), 5u);
+    ASSERT_EQ(again.size(), 4u);
+    ExpectEdit(again[2], Edit::kEnd, kAttackId);
     ExpectEdit(again[3], Edit::kPerform, kAttackId, start);
-    ExpectEdit(again[4], Edit::kEnd, kAttackId);
 }
 
 TEST_F(X11Editor, RightClickShowsTheHostsMenuAndWheelNotchesEditWithoutNotices)
 {
     ASSERT_TRUE(Attach());
     Click(kThresholdKnobX, kKnobY, Button3);
-    // The knob never sees the press: no edit begins and no value is sent. The release ends an
-    // edit, as every button release over a parameter's control does.
-    const std::vector<Edit> right = Edits();
-    ASSERT_EQ(right.size(), 1u);
-    ExpectEdit(right[0], Edit::kEnd, kThresholdId);
+    // The knob never sees the press: no edit begins and no value is sent, and the release
+    // ends no gesture at the host.
+    EXPECT_TRUE(Edits().empty());
     const std::vector<HostComponentHandler::MenuRequest> menus = plugin->Handler().MenuRequests();
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_TRUE(menus[0].hasParam);

@@ -48,6 +48,27 @@ TEST(HostServices, EditGesturesGoToTheComponentHandler)
     EXPECT_DOUBLE_EQ(plug->Param(2)->Value(), -30.0);
 }
 
+// The editor ends an edit on every button release over a parameter's control, also after a
+// right click that went to the host's menu, and a second button may begin again: the host sees
+// each gesture once, begun before it ends.
+TEST(HostServices, HostSeesOnlyMatchedEditGestures)
+{
+    Plug plug;
+    const InterfacePtr<HostComponentHandler> handler = MakeHostObject<HostComponentHandler>();
+    ASSERT_EQ(plug->setComponentHandler(handler.get()), kResultOk);
+    plug->NotifyHostEditEnd(1); // nothing begun
+    plug->NotifyHostEditBegin(1);
+    plug->NotifyHostEditBegin(1); // still the same gesture
+    plug->NotifyHostEditEnd(1);
+    plug->NotifyHostEditEnd(1);
+    plug->NotifyHostEditBegin(-1);
+    plug->NotifyHostEditEnd(99);
+    const std::vector<HostComponentHandler::Edit> edits = handler->Edits();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[0].kind, HostComponentHandler::Edit::kBegin);
+    EXPECT_EQ(edits[1].kind, HostComponentHandler::Edit::kEnd);
+}
+
 TEST(HostServices, AKnobDragIsOneEditGestureForTheHost)
 {
     Plug plug;

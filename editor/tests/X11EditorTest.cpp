@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "editor/tests/X11TestDisplay.h"
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -38,28 +38,6 @@ constexpr int kThresholdKnobX = 184;
 constexpr int kKnobY = 47;
 constexpr int kValueTextY = 80;
 
-// Hosts keep fontconfig loaded (their toolkits use it), so its process-wide state outlives a
-// plug-in module that unloads. The test does the same; otherwise the module's unload would take
-// the library with it and leave its configuration unreachable.
-void KeepFontconfigLoaded()
-{
-    static void* const library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
-    (void)library;
-}
-
-} // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig loses a few bytes of its own while it parses its configuration, once per process
-// (the module's text drawing starts it); every other leak is still reported.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
-namespace
-{
 int OpenDescriptors()
 {
     int count = 0;
@@ -79,8 +57,7 @@ class X11Editor : public testing::Test
 protected:
     void SetUp() override
     {
-        KeepFontconfigLoaded();
-        display = XOpenDisplay(nullptr);
+        display = OpenTestDisplay();
         ASSERT_NE(display, nullptr) << "no X server (DISPLAY)";
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));

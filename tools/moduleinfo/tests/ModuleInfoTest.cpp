@@ -98,8 +98,12 @@ TEST(ModuleInfo, BundleFileSaysWhatTheFactorySays)
     ASSERT_EQ(json["Classes#"], std::to_string(classes.size()));
     ASSERT_FALSE(classes.empty());
     EXPECT_EQ(json["Version"], Field(classes[0].info2.version));
-    // The limiter's published class ID.
+    // The limiter's published class ID, and its editor at scale 1 and 2.
     EXPECT_EQ(json["Classes/0/CID"], "F2AEE70D00DE4F4E566F735271383267");
+    EXPECT_EQ(json["Classes/0/Snapshots#"], "2");
+    EXPECT_EQ(json["Classes/0/Snapshots/1/Scale Factor"], "2");
+    EXPECT_EQ(json["Classes/0/Snapshots/1/Path"],
+              "Snapshots/F2AEE70D00DE4F4E566F735271383267_snapshot_2.0x.png");
     for (std::size_t i = 0; i < classes.size(); ++i)
     {
         const vst3host::Vst3ClassInfo& c = classes[i];

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 
 using namespace Steinberg;
 
@@ -255,8 +256,11 @@ void IGraphicsX11::SetHostRunLoop(void* loop)
 
 std::unique_ptr<LICE_IBitmap> IGraphicsX11::LoadPlatformBitmap(int resourceId, const char* fileName)
 {
-    const char* dot = fileName != nullptr ? std::strrchr(fileName, '.') : nullptr;
-    if (dot == nullptr || strcasecmp(dot + 1, "png") != 0)
+    // The extension is the text after the last '.' (after the first character without one).
+    if (fileName == nullptr || fileName[0] == '\0')
+        return nullptr;
+    const char* dot = std::strrchr(fileName, '.');
+    if (strcasecmp(dot != nullptr ? dot + 1 : fileName + 1, "png") != 0)
         return nullptr;
     return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
 }
@@ -407,8 +411,8 @@ void IGraphicsX11::HandleKey(void* raw)
         return;
     }
     const int code = KeyCodeOf(XLookupKeysym(&event.xkey, 0));
-    if (code >= 0 && KeyDown(event.xkey.x, event.xkey.y, code))
-        return;
+    if ((code >= 0 && KeyDown(event.xkey.x, event.xkey.y, code)) || !window.IsOpen())
+        return; // handled, or the host closed the window meanwhile
     // Nobody here takes it: the host's window gets the key, as if the editor were not there.
     event.xkey.window = window.Parent();
     event.xkey.subwindow = 0;

@@ -57,11 +57,11 @@ unsigned long Channel(std::uint32_t value8, unsigned long mask)
 }
 } // namespace
 
-int TrapHandler(_XDisplay* display, void* error)
+int X11Window::ErrorTrap::Handle(_XDisplay* errorDisplay, void* error)
 {
     for (X11Window::ErrorTrap* trap = innermostTrap; trap != nullptr; trap = trap->outer)
     {
-        if (trap->display == display)
+        if (trap->display == errorDisplay)
         {
             trap->failed = true;
             return 0;
@@ -72,7 +72,7 @@ int TrapHandler(_XDisplay* display, void* error)
     while (outermost != nullptr && outermost->outer != nullptr)
         outermost = outermost->outer;
     if (outermost != nullptr && outermost->previous != nullptr)
-        return outermost->previous(display, error);
+        return outermost->previous(errorDisplay, error);
     return 0;
 }
 
@@ -80,7 +80,7 @@ namespace
 {
 int TrapEntry(Display* display, XErrorEvent* error)
 {
-    return TrapHandler(display, error);
+    return X11Window::ErrorTrap::Handle(display, error);
 }
 } // namespace
 

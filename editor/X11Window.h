@@ -61,14 +61,15 @@ public:
         bool Failed();
         // The connection was closed meanwhile: nothing more is sent to it.
         void Forget() { display = nullptr; }
+        // [Xlib's error callback] Marks the innermost trap of the error's connection; errors of
+        // other connections go to the handler that was installed before the outermost trap.
+        static int Handle(_XDisplay* errorDisplay, void* error);
 
     private:
         _XDisplay* display;
         ErrorTrap* outer;
         int (*previous)(_XDisplay*, void*);
         bool failed = false;
-
-        friend int TrapHandler(_XDisplay*, void*);
     };
 
 private:

@@ -82,7 +82,8 @@ protected:
         plugin.reset();
         if (display != nullptr)
         {
-            XDestroyWindow(display, host);
+            if (host != 0)
+                XDestroyWindow(display, host);
             XCloseDisplay(display);
         }
     }
@@ -248,6 +249,26 @@ TEST_F(X11Editor, WithoutARunLoopAttachedFails)
     frame->SetRunLoop(nullptr);
     EXPECT_FALSE(Attach());
     EXPECT_TRUE(Children(host).empty());
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+}
+
+TEST_F(X11Editor, AHostThatDestroysItsWindowFirstKeepsRunning)
+{
+    ASSERT_TRUE(Attach());
+    Click(kReleaseKnobX, kKnobY, Button4); // Release needs drawing at the next tick
+    // The host's window goes, and the editor's child with it, before the view is removed: the
+    // editor's drawing and closing fail quietly instead of ending the process.
+    const Window gone = host;
+    XDestroyWindow(display, host);
+    host = 0;
+    Pump();
+    loop->FireTimers();
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+    // Attaching to a window that no longer exists is refused.
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(gone)),
+                             kPlatformTypeX11EmbedWindowID),
+              kResultFalse);
     EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
 }
 

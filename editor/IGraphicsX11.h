@@ -63,11 +63,6 @@ public:
     // [run loop] One timer tick (see above).
     void OnTimerTick();
 
-    // The text entry's state, for the window's own tests.
-    bool TextEntryOpen() const { return entry.control != nullptr; }
-    const std::string& TextEntryText() const { return entry.text; }
-    const X11Window& Window() const { return window; }
-
 private:
     enum TextEntryState : int
     {

@@ -40,29 +40,41 @@ def sine(path, db):
         w.setnchannels(1); w.setsampwidth(4); w.setframerate(48000); w.writeframes(frames)
 
 levels = list(range(-36, 1))
-for db in levels:
-    sine(f"{work}/in{db}.wav", db)
-plt.figure(figsize=(8, 5.5), dpi=100)
-for softness in (-4, -2, -1, 0):
+# The knee, where the Softness settings differ, in fine steps.
+knee = [round(-16 + 0.25 * i, 2) for i in range(33)]
+for db in sorted(set(levels) | set(knee)):
+    sine(f"{work}/in{db:.2f}.wav", db)
+
+def measure(softness, dbs):
     out = []
-    for db in levels:
+    for db in dbs:
         report = json.loads(subprocess.run(
             [render, "--no-progress", "--json", "--preset", "Brick wall limiter",
              "--set", "Threshold=-12", "--set", f"Softness={softness}",
-             f"{work}/in{db}.wav", f"{work}/out.wav"],
+             f"{work}/in{db:.2f}.wav", f"{work}/out.wav"],
             check=True, capture_output=True, text=True).stdout)
         out.append(report["output_levels"]["peak_dbfs"])
-    plt.plot(levels, out, label=f"Softness {softness}", linewidth=2)
-plt.plot(levels, levels, color="0.7", linestyle="--", label="no limiting")
-plt.axhline(-12, color="0.5", linewidth=0.8)
-plt.text(-35.5, -11.4, "Threshold -12 dB", color="0.35")
-plt.xlabel("input level (dBFS, steady sine peak)")
-plt.ylabel("output level (dBFS)")
-plt.title("ZarvoLimiter static transfer curve (Attack 0 ms, Threshold -12 dB)")
-plt.xlim(-36, 0); plt.ylim(-38, 0)
-plt.grid(True, color="0.9")
-plt.legend(loc="lower right")
-plt.tight_layout()
-plt.savefig(target)
+    return out
+
+fig, (whole, zoom) = plt.subplots(1, 2, figsize=(11, 5), dpi=100,
+                                  gridspec_kw={"width_ratios": [3, 2]})
+for softness in (-4, -2, -1, 0):
+    whole.plot(levels, measure(softness, levels), label=f"Softness {softness}", linewidth=2)
+    zoom.plot(knee, measure(softness, knee), label=f"Softness {softness}", linewidth=2)
+for ax, (lo, hi) in ((whole, (-36, 0)), (zoom, (-16, -8))):
+    ax.plot([lo, hi], [lo, hi], color="0.7", linestyle="--", label="no limiting")
+    ax.axhline(-12, color="0.5", linewidth=0.8)
+    ax.set_xlim(lo, hi)
+    ax.set_xlabel("input level (dBFS, steady sine peak)")
+    ax.grid(True, color="0.9")
+whole.set_ylim(-38, 0)
+whole.text(-35.5, -11.4, "Threshold -12 dB", color="0.35")
+whole.set_ylabel("output level (dBFS)")
+whole.set_title("static transfer curve (Attack 0 ms, Threshold -12 dB)")
+whole.legend(loc="lower right")
+zoom.set_ylim(-16, -11)
+zoom.set_title("the knee around the threshold")
+fig.tight_layout()
+fig.savefig(target)
 PY
 echo "make-docs: wrote resources/snapshots/*.png, docs/render-demo.png, docs/transfer-curve.png"

@@ -485,6 +485,32 @@ void IPlugBase::BypassBlockFloat(int nFrames)
     ConvertOutputsToFloat(nFrames);
 }
 
+// The steps of a block in one function, so that the compiler can inline them: the host's
+// audio thread calls this once per block.
+void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
+{
+    ConnectInputChannels(0, 1, in != nullptr);
+    BindInputBuffers(0, 1, &in);
+    ConnectOutputChannels(0, 1, out != nullptr);
+    BindOutputBuffers(0, 1, &out);
+    if (Bypassed())
+        BypassBlock(nFrames);
+    else
+        RunBlock(nFrames);
+}
+
+void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
+{
+    ConnectInputChannels(0, 1, in != nullptr);
+    BindInputBuffersFloat(0, 1, &in, nFrames);
+    ConnectOutputChannels(0, 1, out != nullptr);
+    BindOutputBuffersFloat(0, 1, &out);
+    if (Bypassed())
+        BypassBlockFloat(nFrames);
+    else
+        RunBlockFloat(nFrames);
+}
+
 void IPlugBase::ClearScratchBuffers()
 {
     for (IChannelSlot& slot : inputSlots)

@@ -64,6 +64,10 @@ template <> struct SampleOps<float>
     }
     static void Run(IPlugBase& plug, int nFrames) { plug.RunBlockFloat(nFrames); }
     static void Bypass(IPlugBase& plug, int nFrames) { plug.BypassBlockFloat(nFrames); }
+    static void RunMono(IPlugBase& plug, float* in, float* out, int nFrames)
+    {
+        plug.RunMonoBlockFloat(in, out, nFrames);
+    }
 };
 
 template <> struct SampleOps<double>
@@ -78,6 +82,10 @@ template <> struct SampleOps<double>
     }
     static void Run(IPlugBase& plug, int nFrames) { plug.RunBlock(nFrames); }
     static void Bypass(IPlugBase& plug, int nFrames) { plug.BypassBlock(nFrames); }
+    static void RunMono(IPlugBase& plug, double* in, double* out, int nFrames)
+    {
+        plug.RunMonoBlock(in, out, nFrames);
+    }
 };
 } // namespace
 
@@ -319,6 +327,16 @@ template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
                     std::fill(out, out + total, Sample(0));
             }
         }
+        return;
+    }
+
+    // The usual case, one channel each way and a block that fits the scratch buffers: the same
+    // steps as below, in one call.
+    if (nIn == 1 && nOut == 1 && total <= chunk && hostOutBuses >= 1 &&
+        ChannelCount(data.outputs[0]) >= 1)
+    {
+        SampleOps<Sample>::RunMono(*this, inChannels >= 1 ? inBuffers[0] : nullptr,
+                                   outputChannel(0, 0), total);
         return;
     }
 

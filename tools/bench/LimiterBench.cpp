@@ -287,7 +287,9 @@ SideBySide side_by_side(std::int64_t n, A&& a, B&& b, int rounds = 1500,
 class Vst3Side
 {
 public:
-    Vst3Side(BenchLimiter& effect, std::int32_t max_block)
+    // sample_size: Steinberg::Vst::kSample32 (process) or kSample64 (process64).
+    Vst3Side(BenchLimiter& effect, std::int32_t max_block,
+             std::int32_t sample_size = Steinberg::Vst::kSample32)
         : in32(static_cast<std::size_t>(max_block)), out32(static_cast<std::size_t>(max_block)),
           plugin(effect), changes(new vst3host::HostParameterChanges(8, 4))
     {
@@ -296,15 +298,15 @@ public:
         plugin.activateBus(kAudio, kInput, 0, true);
         plugin.activateBus(kAudio, kOutput, 0, true);
         plugin.apply_settings();
-        ProcessSetup setup{kRealtime, kSample32, max_block, kSampleRate};
+        ProcessSetup setup{kRealtime, sample_size, max_block, kSampleRate};
         plugin.setupProcessing(setup);
         plugin.setActive(true);
         in_channels[0] = in32.data();
         out_channels[0] = out32.data();
         in_bus = AudioBusBuffers{1, 0, {in_channels}};
         out_bus = AudioBusBuffers{1, 0, {out_channels}};
-        data = ProcessData{kRealtime, kSample32, 0,       1,       1,       &in_bus,
-                           &out_bus,  changes,   nullptr, nullptr, nullptr, nullptr};
+        data = ProcessData{kRealtime, sample_size, 0,       1,       1,       &in_bus,
+                           &out_bus,  changes,     nullptr, nullptr, nullptr, nullptr};
     }
     ~Vst3Side()
     {
@@ -324,6 +326,15 @@ public:
         data.numSamples = n;
         plugin.process(data);
     }
+    void process64(const double* in, double* out, std::int32_t n)
+    {
+        in_bus.channelBuffers64 = &in_channel64;
+        out_bus.channelBuffers64 = &out_channel64;
+        in_channel64 = const_cast<double*>(in);
+        out_channel64 = out;
+        data.numSamples = n;
+        plugin.process(data);
+    }
     // Adds a point for a parameter (by index) to the next block only.
     void automate(int param, double normalized)
     {
@@ -338,6 +349,8 @@ private:
     vst3host::HostParameterChanges* changes;
     float* in_channels[1] = {};
     float* out_channels[1] = {};
+    double* in_channel64 = nullptr;
+    double* out_channel64 = nullptr;
     Steinberg::Vst::AudioBusBuffers in_bus{}, out_bus{};
     Steinberg::Vst::ProcessData data{};
 };
@@ -507,6 +520,22 @@ void report_side_by_side()
     std::printf("\nVST3 process (32-bit buffers, empty parameter queues) / chain alone:\n"
                 "     32 frames: chain %.1f ns, process %.1f ns, ratio %.2f\n",
                 t.a, t.b, t.ratio);
+
+    // The same with 64-bit buffers, used in place: what the binding costs without conversions.
+    BenchLimiter plugin64;
+    Vst3Side host64(plugin64, 32, Steinberg::Vst::kSample64);
+    const SideBySide t64 = side_by_side(
+        32,
+        [&](const double* in, double* out, std::int64_t n)
+        {
+            IPlugLockGuard guard(plugin64.PluginLock());
+            plugin64.process_block(in, out, n);
+        },
+        [&](const double* in, double* out, std::int64_t n)
+        { host64.process64(in, out, static_cast<std::int32_t>(n)); });
+    std::printf("VST3 process (64-bit buffers) / chain alone:\n"
+                "     32 frames: chain %.1f ns, process %.1f ns, ratio %.2f\n",
+                t64.a, t64.b, t64.ratio);
 }
 
 void report_softness()

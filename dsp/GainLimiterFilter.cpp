@@ -159,7 +159,8 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
     return i;
 }
 
-// The same four samples at a time, the four entries read by one gather.
+// The same four samples at a time: the indices by AVX, the four entries by plain loads (a
+// gather is slower on the processors measured). Same entries as the scalar loop.
 __attribute__((target("avx2"))) std::int64_t lookup_quads(const double* in, double* out,
                                                           std::int64_t frame_count, double scale,
                                                           const double* table)
@@ -169,16 +170,19 @@ __attribute__((target("avx2"))) std::int64_t lookup_quads(const double* in, doub
     const __m256d last = _mm256_set1_pd(kTableSize - 1);
     const __m256d below_first = _mm256_set1_pd(-1.0);
     const __m128i index_mask = _mm_set1_epi32(kTableSize - 1);
-    // The masked form with every lane on: the plain one starts from an undefined register.
-    const __m256d all_lanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     std::int64_t i = 0;
     for (; i + 4 <= frame_count; i += 4)
     {
         __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, _mm256_loadu_pd(in + i)), steps);
         index = _mm256_max_pd(_mm256_min_pd(index, last), below_first);
         const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(index), index_mask);
-        _mm256_storeu_pd(out + i,
-                         _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, j, all_lanes, 8));
+        const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
+        const std::uint64_t high = static_cast<std::uint64_t>(_mm_extract_epi64(j, 1));
+        const __m128d first =
+            _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(low)), table + (low >> 32));
+        const __m128d second = _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(high)),
+                                            table + (high >> 32));
+        _mm256_storeu_pd(out + i, _mm256_insertf128_pd(_mm256_castpd128_pd256(first), second, 1));
     }
     return i;
 }

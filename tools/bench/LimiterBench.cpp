@@ -22,6 +22,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace
 {
 constexpr double kSampleRate = 44100;
@@ -281,6 +286,8 @@ SideBySide side_by_side(std::int64_t n, A&& a, B&& b, int rounds = 1500,
     return {median(times_a), median(times_b), median(ratios)};
 }
 
+const float* test_signal_float_data();
+
 // A host's side of process: the set-up (44100 Hz, 32-bit buffers, blocks of up to `max_block`),
 // and one ProcessData made once whose buses point at float buffers of the block's input and
 // output, with an (empty) parameter change list.
@@ -341,6 +348,13 @@ public:
         changes->AddChange(static_cast<Steinberg::Vst::ParamID>(param), 0, normalized);
     }
     void clear_changes() { changes->Clear(); }
+    // Blocks before a scene is timed: the first sizes the arrays, the following ones finish
+    // the gain table the set-up's Softness left.
+    void warm_up()
+    {
+        for (int b = 0; b < 200; ++b)
+            process(test_signal_float_data(), out32.data(), 32);
+    }
 
     std::vector<float> in32, out32;
 
@@ -360,6 +374,11 @@ const std::vector<float>& test_signal_float()
 {
     static const std::vector<float> signal(test_signal().begin(), test_signal().end());
     return signal;
+}
+
+const float* test_signal_float_data()
+{
+    return test_signal_float().data();
 }
 
 // Normalised Softness values for a knob turned back and forth.
@@ -388,20 +407,54 @@ void print_block_times(const char* what, const BlockTimes& t)
                 t.p999_us, t.longest_us);
 }
 
-// 32-frame blocks through process with a Softness automation point on every `every`-th block:
-// the time of each block.
+// Gives the calling thread the real-time priority hosts give their audio thread, when the
+// system allows it; returns whether it did. Undone by the returned guard's destructor.
+class RealTimePriority
+{
+public:
+    RealTimePriority()
+    {
+#if defined(__linux__)
+        pthread_getschedparam(pthread_self(), &old_policy, &old_param);
+        sched_param param{};
+        param.sched_priority = 20;
+        raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+#endif
+    }
+    ~RealTimePriority()
+    {
+#if defined(__linux__)
+        if (raised)
+            pthread_setschedparam(pthread_self(), old_policy, &old_param);
+#endif
+    }
+    RealTimePriority(const RealTimePriority&) = delete;
+    RealTimePriority& operator=(const RealTimePriority&) = delete;
+    bool raised = false;
+
+private:
+#if defined(__linux__)
+    int old_policy = 0;
+    sched_param old_param{};
+#endif
+};
+
+// 32-frame blocks through process with a Softness automation point on every `every`-th block
+// (none for 0): the time of each block.
 std::vector<double> automated_softness_blocks(int every, int blocks)
 {
     BenchLimiter plugin;
     Vst3Side host(plugin, 32);
+    host.warm_up();
     const std::vector<float>& input = test_signal_float();
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(blocks));
     std::int64_t start = 0;
+    RealTimePriority priority;
     for (int b = 0; b < blocks; ++b)
     {
         host.clear_changes();
-        if (b % every == 0)
+        if (every > 0 && b % every == 0)
             host.automate(ZarvoLimiter::kSoftness, knob_position(b / every));
         const Clock::time_point t0 = Clock::now();
         host.process(input.data() + start, host.out32.data(), 32);
@@ -412,13 +465,16 @@ std::vector<double> automated_softness_blocks(int every, int blocks)
 }
 
 // How long SetParamFromEditor for Softness takes, which is how long it holds the plug-in lock
-// (taken first thing, released last), with nothing else running.
+// (taken first thing, released last), with nothing else running. The single-thread scenes run
+// at real-time priority too when allowed, as an audio thread does.
 std::vector<double> editor_softness_calls(int calls)
 {
     BenchLimiter plugin;
     Vst3Side host(plugin, 32);
+    host.warm_up();
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(calls));
+    RealTimePriority priority;
     for (int c = 0; c < calls; ++c)
     {
         const Clock::time_point t0 = Clock::now();
@@ -430,13 +486,15 @@ std::vector<double> editor_softness_calls(int calls)
     return times;
 }
 
-// The audio thread processes 32-frame blocks through process while another thread turns
-// Softness through the editor's path without pause: the time of every block, lock waits
-// included.
-std::vector<double> blocks_while_editor_turns_softness(int blocks, long& editor_changes)
+// The audio thread (at real-time priority if allowed) processes 32-frame blocks through process
+// while another thread turns Softness through the editor's path without pause: the time of
+// every block, lock waits included.
+std::vector<double> blocks_while_editor_turns_softness(int blocks, long& editor_changes,
+                                                       bool& real_time)
 {
     BenchLimiter plugin;
     Vst3Side host(plugin, 32);
+    host.warm_up();
     std::atomic<bool> done{false};
     std::atomic<long> changes{0};
     std::thread editor(
@@ -452,12 +510,16 @@ std::vector<double> blocks_while_editor_turns_softness(int blocks, long& editor_
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(blocks));
     std::int64_t start = 0;
-    for (int b = 0; b < blocks; ++b)
     {
-        const Clock::time_point t0 = Clock::now();
-        host.process(input.data() + start, host.out32.data(), 32);
-        times.push_back(nanoseconds(Clock::now() - t0));
-        start = (start + 32) % kSignalFrames;
+        RealTimePriority priority;
+        real_time = priority.raised;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const Clock::time_point t0 = Clock::now();
+            host.process(input.data() + start, host.out32.data(), 32);
+            times.push_back(nanoseconds(Clock::now() - t0));
+            start = (start + 32) % kSignalFrames;
+        }
     }
     done.store(true);
     editor.join();
@@ -543,7 +605,7 @@ void report_softness()
     std::printf("\nSoftness changes, 32-frame blocks at 44100 Hz (one block lasts 726 us, "
                 "at 48000 Hz 667 us):\n");
     print_block_times("blocks, no automation",
-                      summarise(automated_softness_blocks(1 << 30, 20000)));
+                      summarise(automated_softness_blocks(0, 20000)));
     print_block_times("blocks, Softness automated on every 64th block",
                       summarise(automated_softness_blocks(64, 20000)));
     print_block_times("blocks, Softness automated on every block",
@@ -551,10 +613,13 @@ void report_softness()
     print_block_times("SetParamFromEditor(Softness) = its lock hold",
                       summarise(editor_softness_calls(5000)));
     long changes = 0;
-    const BlockTimes busy = summarise(blocks_while_editor_turns_softness(50000, changes));
+    bool real_time = false;
+    const BlockTimes busy =
+        summarise(blocks_while_editor_turns_softness(50000, changes, real_time));
     print_block_times("blocks while the editor turns Softness on another thread", busy);
-    std::printf("  (%ld editor changes during those blocks; longest block %.3f ms)\n", changes,
-                busy.longest_us / 1000);
+    std::printf("  (%ld editor changes during those blocks, audio thread at %s priority; longest "
+                "block %.3f ms)\n",
+                changes, real_time ? "real-time" : "normal", busy.longest_us / 1000);
 }
 } // namespace
 

@@ -5,6 +5,13 @@
 #else
 #define ZARVO_AVX
 #endif
+#if defined(__clang__)
+#define ZARVO_NO_LIBRARY_LOOPS __attribute__((no_builtin("memcpy", "memmove")))
+#elif defined(__GNUC__)
+#define ZARVO_NO_LIBRARY_LOOPS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#else
+#define ZARVO_NO_LIBRARY_LOOPS
+#endif
 
 namespace Zarvo::detail
 {
@@ -31,6 +38,23 @@ inline __attribute__((always_inline)) void square_loop(const double* in, double*
 {
     for (std::int64_t i = 0; i < n; ++i)
         out[i] = in[i] * in[i];
+}
+
+// The copy as vector moves; without the attribute GCC would turn it back into memmove.
+inline __attribute__((always_inline)) void copy_loop(const double* in, double* out, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = in[i];
+}
+
+ZARVO_AVX ZARVO_NO_LIBRARY_LOOPS void copy_avx(const double* in, double* out, std::int64_t n)
+{
+    copy_loop(in, out, n);
+}
+
+ZARVO_NO_LIBRARY_LOOPS void copy_plain(const double* in, double* out, std::int64_t n)
+{
+    copy_loop(in, out, n);
 }
 
 ZARVO_AVX void multiply_avx(const double* a, const double* b, double* out, std::int64_t n)
@@ -71,6 +95,14 @@ void scale(const double* in, double factor, double* out, std::int64_t n)
         scale_avx(in, factor, out, n);
     else
         scale_loop(in, factor, out, n);
+}
+
+void copy(const double* in, double* out, std::int64_t n)
+{
+    if (has_avx)
+        copy_avx(in, out, n);
+    else
+        copy_plain(in, out, n);
 }
 
 void square(const double* in, double* out, std::int64_t n)

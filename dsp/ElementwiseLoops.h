@@ -13,4 +13,6 @@ void multiply(const double* a, const double* b, double* out, std::int64_t n);
 void scale(const double* in, double factor, double* out, std::int64_t n);
 // out[i] = in[i] × in[i]
 void square(const double* in, double* out, std::int64_t n);
+// out[i] = in[i]: a loop, not a library call (blocks are short and the call costs more).
+void copy(const double* in, double* out, std::int64_t n);
 } // namespace Zarvo::detail

@@ -1,8 +1,10 @@
 #include "InPointerFilter.h"
 
+#include "ElementwiseLoops.h"
 #include "PointerLayout.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Zarvo
 {
@@ -33,7 +35,10 @@ template <typename SampleType> void InPointerFilter<SampleType>::compute(std::in
         else if (available > 0)
         {
             const SampleType* in = array + c * frames + start;
-            std::copy(in, in + available, out);
+            if constexpr (std::is_same<SampleType, double>::value)
+                detail::copy(in, out, available);
+            else
+                std::copy(in, in + available, out);
         }
         for (std::int64_t i = available; i < frame_count; ++i)
             out[i] = SampleType();

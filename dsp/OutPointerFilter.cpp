@@ -1,8 +1,10 @@
 #include "OutPointerFilter.h"
 
+#include "ElementwiseLoops.h"
 #include "PointerLayout.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Zarvo
 {
@@ -35,7 +37,10 @@ template <typename SampleType> void OutPointerFilter<SampleType>::compute(std::i
             else
             {
                 SampleType* out = array + c * frames + start;
-                std::copy(in, in + available, out);
+                if constexpr (std::is_same<SampleType, double>::value)
+                    detail::copy(in, out, available);
+                else
+                    std::copy(in, in + available, out);
             }
         }
     }

@@ -604,8 +604,7 @@ void report_softness()
 {
     std::printf("\nSoftness changes, 32-frame blocks at 44100 Hz (one block lasts 726 us, "
                 "at 48000 Hz 667 us):\n");
-    print_block_times("blocks, no automation",
-                      summarise(automated_softness_blocks(0, 20000)));
+    print_block_times("blocks, no automation", summarise(automated_softness_blocks(0, 20000)));
     print_block_times("blocks, Softness automated on every 64th block",
                       summarise(automated_softness_blocks(64, 20000)));
     print_block_times("blocks, Softness automated on every block",
@@ -635,7 +634,7 @@ int main(int argc, char** argv)
         }
     }
     // --side-by-side or --softness: only that part (after the equality check), no Google
-    // Benchmark runs.
+    // Benchmark runs. Without arguments: everything.
     if (argc == 2 && std::string(argv[1]) == "--side-by-side")
     {
         report_side_by_side();
@@ -646,6 +645,8 @@ int main(int argc, char** argv)
         report_softness();
         return 0;
     }
+    // Google Benchmark's own options (a filter, say) run only its part.
+    const bool scenes = argc == 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -662,7 +663,10 @@ int main(int argc, char** argv)
         if (chain > 0 && fused > 0)
             std::printf("  %5lld frames: %.2f\n", static_cast<long long>(n), chain / fused);
     }
-    report_side_by_side();
-    report_softness();
+    if (scenes)
+    {
+        report_side_by_side();
+        report_softness();
+    }
     return 0;
 }

@@ -485,14 +485,20 @@ void IPlugBase::BypassBlockFloat(int nFrames)
     ConvertOutputsToFloat(nFrames);
 }
 
-// The steps of a block in one function, so that the compiler can inline them: the host's
-// audio thread calls this once per block.
+// What ConnectInputChannels, the binding and ConnectOutputChannels do for channel 0 of each
+// side, written out for one slot each: a disconnected channel, and every float channel, reads
+// and writes its scratch buffer; a connected float output is narrowed into the host's buffer
+// after the block.
 void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
 {
-    ConnectInputChannels(0, 1, in != nullptr);
-    BindInputBuffers(0, 1, &in);
-    ConnectOutputChannels(0, 1, out != nullptr);
-    BindOutputBuffers(0, 1, &out);
+    if (inputSlots.size() != 1 || outputSlots.size() != 1)
+        return;
+    IChannelSlot& input = inputSlots.front();
+    input.connected = in != nullptr;
+    *input.bufferSlot = in != nullptr ? in : input.scratch.data();
+    IChannelSlot& output = outputSlots.front();
+    output.connected = out != nullptr;
+    *output.bufferSlot = out != nullptr ? out : output.scratch.data();
     if (Bypassed())
         BypassBlock(nFrames);
     else
@@ -501,10 +507,24 @@ void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
 
 void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
 {
-    ConnectInputChannels(0, 1, in != nullptr);
-    BindInputBuffersFloat(0, 1, &in, nFrames);
-    ConnectOutputChannels(0, 1, out != nullptr);
-    BindOutputBuffersFloat(0, 1, &out);
+    if (inputSlots.size() != 1 || outputSlots.size() != 1)
+        return;
+    IChannelSlot& input = inputSlots.front();
+    input.connected = in != nullptr;
+    double* scratch = input.scratch.data();
+    if (in != nullptr)
+    {
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(std::max(nFrames, 0)), input.scratch.size());
+        for (std::size_t s = 0; s < n; ++s)
+            scratch[s] = in[s];
+    }
+    *input.bufferSlot = scratch;
+    IChannelSlot& output = outputSlots.front();
+    output.connected = out != nullptr;
+    *output.bufferSlot = output.scratch.data();
+    if (out != nullptr)
+        output.hostFloatBuffer = out;
     if (Bypassed())
         BypassBlockFloat(nFrames);
     else

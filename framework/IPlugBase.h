@@ -216,8 +216,9 @@ public:
     void RunBlockFloat(int nFrames);
     void BypassBlock(int nFrames);
     void BypassBlockFloat(int nFrames);
-    // The whole dispatch for an effect with one input and one output channel, in one call: each
-    // channel connected when its buffer is not null and bound to it, then one run or bypass.
+    // The whole dispatch for an effect with exactly one input and one output channel, in one
+    // call: each channel connected when its buffer is not null and bound to it, then one run or
+    // bypass. Nothing happens for another channel count.
     void RunMonoBlock(double* in, double* out, int nFrames);
     void RunMonoBlockFloat(float* in, float* out, int nFrames);
     // Zeros every scratch buffer.

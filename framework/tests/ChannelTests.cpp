@@ -213,3 +213,57 @@ TEST(Dispatch, BypassCopiesOrDelays)
     plug.BypassBlock(8);
     EXPECT_EQ(shared, (std::vector<double>{0, 0, 0, 1, 2, 3, 4, 5}));
 }
+
+// The one-call dispatch of a mono effect does what the separate steps do: for each combination
+// of a missing input or output buffer, 32 and 64 bits, bypassed or not, both leave the same
+// host buffers, scratch buffers and channel pointers.
+TEST(Dispatch, MonoBlockEqualsTheSeparateSteps)
+{
+    for (int combination = 0; combination < 16; ++combination)
+    {
+        const bool withIn = (combination & 1) != 0, withOut = (combination & 2) != 0;
+        const bool floats = (combination & 4) != 0, bypassed = (combination & 8) != 0;
+        SCOPED_TRACE(combination);
+        MarkingPlug steps(1, "1-1", 0), once(1, "1-1", 0);
+        std::vector<float> in32 = {0.5f, -0.25f, 2.0f, 1.0f, 3.0f}, out32a(5, 9.0f),
+                           out32b(5, 9.0f);
+        std::vector<double> in64 = {0.5, -0.25, 2.0, 1.0, 3.0}, out64a(5, 9.0), out64b(5, 9.0);
+        for (MarkingPlug* plug : {&steps, &once})
+        {
+            plug->SetMaxBlockSize(4); // the fifth sample is never touched
+            plug->SetBypassed(bypassed);
+        }
+        float* i32 = withIn ? in32.data() : nullptr;
+        double* i64 = withIn ? in64.data() : nullptr;
+        float* o32a = withOut ? out32a.data() : nullptr;
+        double* o64a = withOut ? out64a.data() : nullptr;
+        steps.ConnectInputChannels(0, 1, withIn);
+        steps.ConnectOutputChannels(0, 1, withOut);
+        if (floats)
+        {
+            steps.BindInputBuffersFloat(0, 1, &i32, 5);
+            steps.BindOutputBuffersFloat(0, 1, &o32a);
+            bypassed ? steps.BypassBlockFloat(5) : steps.RunBlockFloat(5);
+            once.RunMonoBlockFloat(withIn ? in32.data() : nullptr,
+                                   withOut ? out32b.data() : nullptr, 5);
+        }
+        else
+        {
+            steps.BindInputBuffers(0, 1, &i64);
+            steps.BindOutputBuffers(0, 1, &o64a);
+            bypassed ? steps.BypassBlock(5) : steps.RunBlock(5);
+            once.RunMonoBlock(withIn ? in64.data() : nullptr, withOut ? out64b.data() : nullptr, 5);
+        }
+        EXPECT_EQ(out32a, out32b);
+        EXPECT_EQ(out64a, out64b);
+        EXPECT_EQ(steps.blocks, once.blocks);
+        for (int side = 0; side < 2; ++side)
+        {
+            const IChannelSlot* a = side == 0 ? steps.InputSlot(0) : steps.OutputSlot(0);
+            const IChannelSlot* b = side == 0 ? once.InputSlot(0) : once.OutputSlot(0);
+            EXPECT_EQ(a->connected, b->connected);
+            EXPECT_EQ(a->scratch, b->scratch);
+            EXPECT_EQ(*a->bufferSlot == a->scratch.data(), *b->bufferSlot == b->scratch.data());
+        }
+    }
+}

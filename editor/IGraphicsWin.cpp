@@ -205,9 +205,14 @@ LRESULT CALLBACK IGraphicsWinProcs::WindowProc(HWND hwnd, UINT msg, WPARAM wPara
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         KillTimer(hwnd, IGraphicsWin::kTimerId);
         g->CloseTextEntry(false);
+        // The tooltip window is owned by the top-level window, which may outlive this one
+        // (a host destroying only its frame for the plug-in).
+        if (g->tooltipWindow != nullptr && IsWindow(g->tooltipWindow))
+            DestroyWindow(g->tooltipWindow);
         g->tooltipWindow = nullptr;
         g->tooltipShown = false;
         g->tooltipIdx = -1;
+        g->ShowPointer();
         g->window = nullptr;
         --openWindows;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -526,9 +531,10 @@ HMENU IGraphicsWin::BuildNativeMenu(const IPopupMenu& menu, int& nextId)
         }
         if (item.submenu)
         {
-            if (const HMENU sub = BuildNativeMenu(*item.submenu, nextId))
-                AppendMenuA(native, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
-                            text.c_str());
+            const HMENU sub = BuildNativeMenu(*item.submenu, nextId);
+            if (sub != nullptr && !AppendMenuA(native, MF_STRING | MF_POPUP,
+                                               reinterpret_cast<UINT_PTR>(sub), text.c_str()))
+                DestroyMenu(sub); // not owned by the menu, so not destroyed with it
             continue;
         }
         UINT flags = MF_STRING;
@@ -583,15 +589,20 @@ IPopupMenu* IGraphicsWin::PopupMenu(IPopupMenu& menu, const IRectangle& area)
     POINT corner{area.left, area.bottom};
     ClientToScreen(window, &corner);
     IPopupMenu* chosen = nullptr;
-    if (TrackPopupMenu(native, 0, corner.x, corner.y, 0, window, nullptr))
+    const HWND owner = window;
+    // The menu's own message loop may close the window (WM_CLOSE, the host removing the view);
+    // then there is no command to take and nothing to repaint. A null window would make both
+    // calls act on every window of the thread.
+    if (TrackPopupMenu(native, 0, corner.x, corner.y, 0, owner, nullptr) && window == owner)
     {
         MSG command;
-        if (PeekMessageA(&command, window, WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
+        if (PeekMessageA(&command, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
             HIWORD(command.wParam) == 0)
             chosen = FindChosenMenu(menu, LOWORD(command.wParam));
     }
     DestroyMenu(native);
-    InvalidateRect(window, nullptr, FALSE);
+    if (window == owner)
+        InvalidateRect(owner, nullptr, FALSE);
     return chosen;
 }
 
@@ -638,19 +649,16 @@ void IGraphicsWin::CloseTextEntry(bool commit)
     if (entryWindow == nullptr)
         return;
     const HWND box = entryWindow;
-    if (commit && entryControl != nullptr)
-    {
-        // WM_GETTEXT writes at most 31 characters and the terminator.
-        char text[32] = {};
+    // WM_GETTEXT writes at most 31 characters and the terminator.
+    char text[32] = {};
+    if (commit)
         SendMessageA(box, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-        text[sizeof text - 1] = '\0';
-        if (entryParam != nullptr)
-            entryControl->SetValueFromUser(
-                entryParam->NormalizeValue(entryParam->ParseValue(text)));
-        else
-            entryControl->SetTextFromEntry(text);
-    }
-    // Forgotten before the box goes, so that the messages of its destruction find no entry.
+    text[sizeof text - 1] = '\0';
+    IControl* const control = entryControl;
+    IPlugParameter* const param = entryParam;
+    // Forgotten before the box goes, so that the messages of its destruction find no entry, and
+    // before the commit: the host may run the thread's messages inside the edit, and a timer
+    // tick then must not commit the same text again.
     const HFONT font = entryFont;
     const LONG_PTR previous = entryPreviousProc;
     entryWindow = nullptr;
@@ -667,6 +675,12 @@ void IGraphicsWin::CloseTextEntry(bool commit)
     }
     if (font != nullptr)
         DeleteObject(font);
+    if (!commit || control == nullptr)
+        return;
+    if (param != nullptr)
+        control->SetValueFromUser(param->NormalizeValue(param->ParseValue(text)));
+    else
+        control->SetTextFromEntry(text);
 }
 
 void IGraphicsWin::TextEntryStep()

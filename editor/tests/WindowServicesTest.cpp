@@ -1,6 +1,7 @@
 // The Win32 editor's parts that need no host: the native popup menu's numbering and ids, the
-// file dialog's filter within its fixed sizes, pictures by file name, Resize, and a popup run
-// modally.
+// file dialog's filter within its fixed sizes, pictures by file name, Resize, a popup run
+// modally, and messages that arrive while a menu or a commit runs or after the host's frame went.
+#include "editor/IControl.h"
 #include "editor/IGraphicsWin.h"
 #include "editor/lice/LICE_IBitmap.h"
 #include "editor/tests/WindowTestHost.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -31,6 +33,23 @@ HMODULE PictureModule(const std::shared_ptr<vst3host::Vst3Module>& module)
     GetModuleHandleExA(0, module->LibraryPath().c_str(), &handle);
     return handle;
 }
+
+// The limiter's plug-in with a Win32 editor of its size whose pictures come from the built
+// module; the editor goes before the plug-in.
+struct BareEditor
+{
+    std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    ZarvoLimiter* plug = new ZarvoLimiter;
+    std::unique_ptr<IGraphicsWin> owned = std::make_unique<IGraphicsWin>(*plug, 369, 100, 25);
+    IGraphicsWin& editor = *owned;
+
+    BareEditor() { editor.SetModuleInstance(module ? PictureModule(module) : nullptr); }
+    ~BareEditor()
+    {
+        owned.reset();
+        plug->release();
+    }
+};
 } // namespace
 
 TEST(EditorMenu, IdsRunAcrossTheTreeAndTheChoiceFindsItsMenu)
@@ -118,51 +137,155 @@ TEST(EditorFileDialog, FilterKeepsWholeMasksWithinItsSize)
 
 TEST(EditorWindowServices, PicturesResizeAndModalPopup)
 {
-    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
-    ASSERT_TRUE(module);
-    ZarvoLimiter* plug = new ZarvoLimiter;
+    BareEditor f;
+    ASSERT_TRUE(f.module);
+    IGraphicsWin& editor = f.editor;
+    const std::unique_ptr<LICE_IBitmap> knobs =
+        editor.LoadPlatformBitmap(102, "resources/img/KNB02uni43.png");
+    ASSERT_TRUE(knobs);
+    EXPECT_EQ(knobs->Width(), 43);
+    EXPECT_EQ(knobs->Height(), 1849);
+    EXPECT_TRUE(editor.LoadPlatformBitmap(101, "BACKGROUND.PNG"));
+    EXPECT_FALSE(editor.LoadPlatformBitmap(102, "resources/img/KNB02uni43.bmp"));
+    EXPECT_FALSE(editor.LoadPlatformBitmap(999, "missing.png"));
+
+    // Resize grows the editor window only (the binding's API kind is 1), not the host's.
+    editor.AddBackground(101, "resources/img/Background.png");
+    editor.PrepareDrawing();
+    TestHostWindow host(400, 140);
+    const HWND window = static_cast<HWND>(editor.OpenWindow(host.Handle()));
+    ASSERT_NE(window, nullptr);
+    editor.Resize(369, 100);
+    EXPECT_EQ(editor.ControlCount(), 1);
+    editor.Resize(380, 120);
+    EXPECT_EQ(editor.ControlCount(), 0);
+    RECT r{};
+    GetClientRect(window, &r);
+    EXPECT_EQ(r.right, 380);
+    EXPECT_EQ(r.bottom, 120);
+    GetClientRect(host.Handle(), &r);
+    EXPECT_EQ(r.right, 400);
+    PumpMessages(); // a paint with no controls is still completed
+
+    // The popup runs modally; keys waiting in the queue choose its second item.
+    IPopupMenu menu;
+    menu.AddItem("one");
+    menu.AddItem("two");
+    for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
+        PostMessageA(window, WM_KEYDOWN, key, 1);
+    EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), &menu);
+    EXPECT_EQ(menu.ChosenItemIdx(), 1);
+    PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), nullptr);
+    editor.CloseWindow();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+namespace
+{
+// A control without a parameter whose text commit does what a host may do inside an edit:
+// run the thread's messages, here the next timer tick of the editor window.
+class PumpingEntryControl : public IControl
+{
+public:
+    explicit PumpingEntryControl(IGraphicsWin& owner)
+        : IControl(nullptr, IRectangle(10, 10, 60, 30)), editor(owner)
     {
-        IGraphicsWin editor(*plug, 369, 100, 25);
-        editor.SetModuleInstance(PictureModule(module));
-        const std::unique_ptr<LICE_IBitmap> knobs =
-            editor.LoadPlatformBitmap(102, "resources/img/KNB02uni43.png");
-        ASSERT_TRUE(knobs);
-        EXPECT_EQ(knobs->Width(), 43);
-        EXPECT_EQ(knobs->Height(), 1849);
-        EXPECT_TRUE(editor.LoadPlatformBitmap(101, "BACKGROUND.PNG"));
-        EXPECT_FALSE(editor.LoadPlatformBitmap(102, "resources/img/KNB02uni43.bmp"));
-        EXPECT_FALSE(editor.LoadPlatformBitmap(999, "missing.png"));
-
-        // Resize grows the editor window only (the binding's API kind is 1), not the host's.
-        editor.AddBackground(101, "resources/img/Background.png");
-        editor.PrepareDrawing();
-        TestHostWindow host(400, 140);
-        const HWND window = static_cast<HWND>(editor.OpenWindow(host.Handle()));
-        ASSERT_NE(window, nullptr);
-        editor.Resize(369, 100);
-        EXPECT_EQ(editor.ControlCount(), 1);
-        editor.Resize(380, 120);
-        EXPECT_EQ(editor.ControlCount(), 0);
-        RECT r{};
-        GetClientRect(window, &r);
-        EXPECT_EQ(r.right, 380);
-        EXPECT_EQ(r.bottom, 120);
-        GetClientRect(host.Handle(), &r);
-        EXPECT_EQ(r.right, 400);
-        PumpMessages(); // a paint with no controls is still completed
-
-        // The popup runs modally; keys waiting in the queue choose its second item.
-        IPopupMenu menu;
-        menu.AddItem("one");
-        menu.AddItem("two");
-        for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
-            PostMessageA(window, WM_KEYDOWN, key, 1);
-        EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), &menu);
-        EXPECT_EQ(menu.ChosenItemIdx(), 1);
-        PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
-        EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), nullptr);
-        editor.CloseWindow();
-        EXPECT_FALSE(IsWindow(window));
     }
-    plug->release();
+    bool Draw(IGraphics&) override { return true; }
+    void SetTextFromEntry(const char* typed) override
+    {
+        texts.emplace_back(typed);
+        if (texts.size() == 1)
+            SendMessageA(static_cast<HWND>(editor.WindowHandle()), WM_TIMER, IGraphicsWin::kTimerId,
+                         0);
+    }
+
+    IGraphicsWin& editor;
+    std::vector<std::string> texts;
+};
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Top-level windows of this thread (a tooltip window is one, owned by the host's window).
+int TopLevelWindowCount()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+} // namespace
+
+TEST(EditorWindowServices, ReentrantMessagesDuringAMenuOrACommit)
+{
+    BareEditor f;
+    ASSERT_TRUE(f.module);
+    IGraphicsWin& editor = f.editor;
+    editor.AddBackground(101, "resources/img/Background.png");
+    auto owned = std::make_unique<PumpingEntryControl>(editor);
+    PumpingEntryControl* control = owned.get();
+    editor.AddControl(std::move(owned));
+    editor.PrepareDrawing();
+    TestHostWindow host(400, 140);
+    TestHostWindow other(100, 50);
+    HWND window = static_cast<HWND>(editor.OpenWindow(host.Handle()));
+    ASSERT_NE(window, nullptr);
+    PumpMessages();
+
+    // A tick that arrives while the commit runs finds the entry already closed: the text
+    // is committed once.
+    editor.OpenTextEntry(control, control->TextStyle(), control->DrawArea(), "abc", nullptr);
+    const HWND box = editor.TextEntryWindow();
+    ASSERT_NE(box, nullptr);
+    SendMessageA(box, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageA(window, WM_TIMER, IGraphicsWin::kTimerId, 0);
+    EXPECT_EQ(control->texts, (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(editor.TextEntryWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(box));
+
+    // The window closes while its menu is shown (WM_CLOSE, then Escape): the menu gives
+    // none and leaves the thread's other windows alone.
+    SetWindowPos(other.Handle(), nullptr, 600, 400, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); // away from the menu
+    PumpMessages();
+    ValidateRect(other.Handle(), nullptr);
+    IPopupMenu menu;
+    menu.AddItem("one");
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageA(other.Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_EQ(editor.PopupMenu(menu, IRectangle(10, 10, 50, 30)), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(editor.WindowHandle(), nullptr);
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(other.Handle(), &update, FALSE));
+    PumpMessages();
+}
+
+TEST(EditorWindowServices, FrameDestroyedWithTheEditorInsideTakesItsTooltipAndPointer)
+{
+    BareEditor f;
+    ASSERT_TRUE(f.module);
+    IGraphicsWin& editor = f.editor;
+    editor.SetShowsTooltips(true);
+    TestHostWindow host(400, 140);
+    const int before = TopLevelWindowCount();
+    // The host's frame for the plug-in, a child of its main window.
+    const HWND frame = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 380, 120,
+                                       host.Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(editor.OpenWindow(frame), nullptr);
+    ASSERT_TRUE(editor.ShowsTooltips());
+    EXPECT_EQ(TopLevelWindowCount(), before + 1); // the tooltip window
+    editor.HidePointer();
+
+    DestroyWindow(frame);
+    PumpMessages();
+    EXPECT_EQ(editor.WindowHandle(), nullptr);
+    EXPECT_EQ(TopLevelWindowCount(), before);
+    EXPECT_FALSE(editor.PointerHidden());
+    editor.CloseWindow();
 }

@@ -169,10 +169,28 @@ void BM_GainTableRebuild(benchmark::State& state)
     }
 }
 
+// The same table by a plain loop of the formula with the standard library, for scale.
+void BM_GainTableByFormula(benchmark::State& state)
+{
+    std::vector<double> table(131072);
+    const double s = 0.01;
+    for (auto _ : state)
+    {
+        table[0] = 1;
+        for (std::size_t i = 1; i < table.size(); ++i)
+        {
+            const double level = 10 * std::log10(static_cast<double>(i) * 0.015625);
+            table[i] = std::pow(10.0, (std::sqrt(level * level + s) + level) / -40);
+        }
+        benchmark::DoNotOptimize(table.data());
+    }
+}
+
 BENCHMARK(BM_Fused)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 // One frame shows the chain's fixed cost per block.
 BENCHMARK(BM_Chain)->Arg(1)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_GainTableRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GainTableByFormula)->Unit(benchmark::kMillisecond);
 
 // Both ways must give the same bits, or the comparison means nothing.
 bool chain_equals_fused(std::int64_t n)

@@ -48,12 +48,12 @@ public:
     void rebuild_gain_table();
 
     // Entries per slice of a deferred change. Beyond the slices it reads, a block of n frames
-    // recomputes 16 + n ÷ 8 more: after a change, 32-frame blocks complete the table in about 100.
+    // recomputes 8 + n ÷ 16 more: after a change, 32-frame blocks complete the table in about 200.
     static constexpr std::int32_t slice_size = 64;
     static std::int32_t extra_slices(std::int64_t frame_count)
     {
-        return static_cast<std::int32_t>(16 +
-                                         (frame_count < table_size ? frame_count : table_size) / 8);
+        return static_cast<std::int32_t>(8 + (frame_count < table_size ? frame_count : table_size) /
+                                                 16);
     }
 
 protected:

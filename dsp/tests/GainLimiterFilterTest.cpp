@@ -172,9 +172,10 @@ TEST(GainLimiterFilter, DeferredSoftnessChangeReadsRebuiltEntries)
 
 TEST(GainLimiterFilter, DeferredTableCompletesWithinBoundedBlocks)
 {
-    // Silence reads slice 0; each block does 20 more.
+    // Silence reads slice 0; each block does a few more.
     constexpr int slices = 131072 / GainLimiterFilter<double>::slice_size;
-    const int blocks = (slices - 1 + 19) / GainLimiterFilter<double>::extra_slices(32);
+    const int extra = GainLimiterFilter<double>::extra_slices(32);
+    const int blocks = (slices - 1 + extra - 1) / extra;
     GainLimiterFilter<double> deferred(1), rebuilt(1);
     deferred.set_softness_factor_deferred(0.3);
     rebuilt.set_softness_factor(0.3);

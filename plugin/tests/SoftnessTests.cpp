@@ -96,11 +96,11 @@ TEST(Softness, ChangesSoundAsCompleteRebuildsAndAllocateNothing)
     int mismatches = 0;
     for (int b = 1; b < 600; ++b)
     {
-        // Changes until block 450 (a run of them on every block in between), then none.
+        // Changes until block 350 (a run of them on every block in between), then none.
         double automated = -1;
-        if (b < 450 && (b % 5 == 0 || (b > 300 && b < 340)))
+        if (b < 350 && (b % 5 == 0 || (b > 200 && b < 240)))
             automated = (b % 17) / 16.0;
-        if (b < 450 && b % 7 == 3)
+        if (b < 350 && b % 7 == 3)
         {
             const double knob = (b % 11) / 10.0;
             deferred.SetParamFromEditor(ZarvoLimiter::kSoftness, knob);
@@ -112,6 +112,6 @@ TEST(Softness, ChangesSoundAsCompleteRebuildsAndAllocateNothing)
     }
     EXPECT_EQ(allocation_count() - before, 0);
     EXPECT_EQ(mismatches, 0);
-    EXPECT_TRUE(deferred.TableComplete()) << "the last change was 150 blocks ago";
+    EXPECT_TRUE(deferred.TableComplete()) << "the last change was 250 blocks ago";
 }
 } // namespace

@@ -370,7 +370,7 @@ public:
     // the gain table the set-up's Softness left.
     void warm_up()
     {
-        for (int b = 0; b < 200; ++b)
+        for (int b = 0; b < 300; ++b)
             process(test_signal_float_data(), out32.data(), 32);
     }
 

@@ -94,8 +94,8 @@ void IControl::MarkDirty(bool pushToParam)
     const double v = Value();
     if (v < lowerLimit)
         SetValue(lowerLimit);
-    else if (v > upperLimit)
-        SetValue(upperLimit);
+    else if (!(v <= upperLimit))
+        SetValue(upperLimit); // also a value that is not a number, as the parameter takes it
     // Release: a draw pass that sees the flag (acquire) also sees the value stored before it.
     flags.fetch_or(kDirty, std::memory_order_release);
 

@@ -69,7 +69,8 @@ public:
     virtual void SetGrayed(bool gray);
     // The hit area contains the point.
     virtual bool HitTest(int x, int y) const;
-    // Clamps the value to its limits and marks the control dirty. With pushToParam, a bound
+    // Clamps the value to its limits (one that is not a number becomes the upper limit, as the
+    // parameter takes it) and marks the control dirty. With pushToParam, a bound
     // control then sends the value to the plug-in (SetParamFromEditor) and updates its linked
     // text controls.
     virtual void MarkDirty(bool pushToParam = true);

@@ -113,7 +113,11 @@ void IGraphics::Resize(int w, int h)
     height = h;
     ReleaseMouseCapture();
     mouseOverIdx = -1;
-    controls.clear();
+    {
+        // The audio thread walks the list (SetControlsFromParam) holding the plug-in lock.
+        IPlugLockGuard guard(plugin.PluginLock());
+        controls.clear();
+    }
     MakeSurface();
     plugin.EditorSizeChanged(w, h);
 }
@@ -199,6 +203,7 @@ void IGraphics::AddBackground(int resourceId, const char* fileName)
         std::make_unique<IBitmapControl>(&plugin, IRectangle(0, 0, strip.width, strip.height), -1,
                                          strip, IBlend(IBlend::kBlendCopy, 1.0f));
     background->SetEditor(this);
+    IPlugLockGuard guard(plugin.PluginLock());
     controls.insert(controls.begin(), std::move(background));
 }
 
@@ -207,6 +212,7 @@ int IGraphics::AddControl(std::unique_ptr<IControl> control)
     if (!control)
         return -1;
     control->SetEditor(this);
+    IPlugLockGuard guard(plugin.PluginLock());
     controls.push_back(std::move(control));
     return ControlCount() - 1;
 }
@@ -383,7 +389,7 @@ void IGraphics::PromptParamInput(IControl* control, IPlugParameter* param, const
         v = -v;
     char initial[64];
     if (param->Precision() == 0)
-        std::snprintf(initial, sizeof initial, "%d", static_cast<int>(v));
+        std::snprintf(initial, sizeof initial, "%d", IPlugParameter::TruncateToInt(v));
     else
         std::snprintf(initial, sizeof initial, "%.*f", param->Precision(), v);
     OpenTextEntry(control, control->TextStyle(), area, initial, param);
@@ -423,8 +429,9 @@ void IGraphics::MouseUp(int x, int y, const IMouseModifiers& mods)
     IControl* control = GetControl(idx);
     if (control == nullptr)
         return;
-    control->OnMouseUp(x, y, mods);
+    // Read first: the control's handler may remove the controls (a Resize).
     const int p = control->ParamIdx();
+    control->OnMouseUp(x, y, mods);
     if (p >= 0)
         plugin.NotifyHostEditEnd(p);
 }

@@ -43,6 +43,12 @@ void IGraphicsHeadless::CancelTextEntry()
     entryOpen = false;
 }
 
+void IGraphicsHeadless::Resize(int w, int h)
+{
+    entryOpen = false;
+    IGraphics::Resize(w, h);
+}
+
 IPopupMenu* IGraphicsHeadless::PopupMenu(IPopupMenu& menu, const IRectangle& area)
 {
     ReleaseMouseCapture();

@@ -32,6 +32,8 @@ public:
 
     bool CopyToScreen(const IRectangle& area) override;
     void CancelTextEntry() override;
+    // Drops an open text entry first: its control is about to be destroyed.
+    void Resize(int width, int height) override;
     IPopupMenu* PopupMenu(IPopupMenu& menu, const IRectangle& area) override;
     void OpenTextEntry(IControl* control, const ITextStyle& style, const IRectangle& area,
                        const char* initialText, IPlugParameter* param) override;

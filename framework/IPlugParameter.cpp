@@ -18,19 +18,6 @@ void CopyText(char (&field)[32], const char* text)
     std::snprintf(field, sizeof field, "%s", text);
 }
 
-// Truncates toward zero like a cast to int, but saturates instead of overflowing; a value that
-// is not a number gives 0.
-int TruncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -226,4 +213,15 @@ const char* IPlugParameter::NamingText(double plain) const
         return nullptr;
     const IValueText* entry = FindValueText(TruncateToInt(plain));
     return entry != nullptr && entry->text[0] != '\0' ? entry->text : nullptr;
+}
+
+int IPlugParameter::TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }

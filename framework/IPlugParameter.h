@@ -97,6 +97,9 @@ public:
     // it (0 when none does); for the other kinds its leading decimal number (0 when it has none),
     // negated when the display is inverted.
     double ParseValue(const char* text) const;
+    // Truncates toward zero like a cast to int, but saturates instead of overflowing; a value
+    // that is not a number gives 0. The "%d" display of precision 0 shows this.
+    static int TruncateToInt(double v);
 
     ParamKind Kind() const { return kind; }
     double Value() const { return value.load(std::memory_order_relaxed); }

@@ -115,7 +115,7 @@ void IPlugVST3::NotifyHostEditEnd(int paramIdx)
 void IPlugVST3::ShowHostParamMenu(int paramIdx, int x, int y)
 {
     IComponentHandler* handler = getComponentHandler();
-    if (handler == nullptr || views.count() == 0)
+    if (paramIdx < 0 || paramIdx >= ParamCount() || handler == nullptr || views.count() == 0)
         return;
     IComponentHandler3* handler3 = nullptr;
     if (handler->queryInterface(IComponentHandler3::iid, reinterpret_cast<void**>(&handler3)) !=

@@ -265,4 +265,27 @@ TEST(Control, RightClickPromptNeedsAParameterAndAnEnabledPrompt)
     knob->OnMouseDown(5, 5, right); // a 30 × 16 box centred on the control
     ASSERT_EQ(editor.TextEntries().size(), 1u);
     EXPECT_EQ(editor.TextEntries()[0].area, IRectangle(5, 12, 35, 28));
+    // The centre is halved in single precision: 16777219 is 16777220 as a float.
+    editor.CancelTextEntry();
+    auto* wide = new TestKnob(&plug, IRectangle(0, 0, 16777219, 41), 0);
+    editor.AddControl(std::unique_ptr<IControl>(wide));
+    wide->SetPromptDisabled(false);
+    wide->PromptForValue();
+    ASSERT_EQ(editor.TextEntries().size(), 2u);
+    EXPECT_EQ(editor.TextEntries()[1].area, IRectangle(8388595, 12, 8388625, 28));
+}
+
+TEST(Control, AValueThatIsNotANumberIsKeptOutOfThePlugin)
+{
+    // The host's NaN makes the parameter its maximum; the knob shows the same and sends a
+    // number when it moves.
+    KnobEditor e;
+    e.knob->SetValueFromParam(0.5); // the default
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    e.plug.Param(0)->SetFromNormalized(nan);
+    e.editor.SetControlsFromParam(0, nan, true);
+    EXPECT_EQ(e.knob->Value(), 1.0);
+    e.knob->OnMouseDrag(0, 0, 0, 43, Mods());
+    EXPECT_DOUBLE_EQ(e.knob->Value(), 0.75);
+    EXPECT_DOUBLE_EQ(e.plug.Param(0)->Value(), 7.5);
 }

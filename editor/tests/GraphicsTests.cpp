@@ -102,6 +102,13 @@ TEST(Graphics, BitmapsAreClippedToTheDrawArea)
     EXPECT_TRUE(e.editor.DrawBitmapStrip(strip, IRectangle(10, 10, 53, 53), 5, &copy));
     EXPECT_EQ(e.editor.Pixel(10, 10) & 0xFFu, 5u);  // inside both
     EXPECT_EQ(e.editor.Pixel(25, 25), 0xFF404040u); // outside the draw area: untouched
+    // Clipped at its top left, the source moves on by as much: drawn from (sourceX, sourceY)
+    // = (0, 40) into an area 10 pixels above the draw area, row 0 comes from source row 50,
+    // which is in frame 2.
+    EXPECT_TRUE(e.editor.DrawBitmap(strip, IRectangle(-3, -10, 40, 33), 0, 40, &copy));
+    EXPECT_EQ(e.editor.Pixel(0, 0) & 0xFFu, 2u);
+    EXPECT_EQ(e.editor.Pixel(19, 19) & 0xFFu, 2u);
+    EXPECT_TRUE(e.editor.DrawBitmapStrip(strip, IRectangle(10, 10, 53, 53), 5, &copy));
     // An area that doesn't meet the draw area draws nothing and still succeeds.
     EXPECT_TRUE(e.editor.DrawBitmapStrip(strip, IRectangle(40, 40, 83, 83), 7, &copy));
     EXPECT_EQ(e.editor.Pixel(19, 19) & 0xFFu, 5u);
@@ -117,6 +124,46 @@ TEST(Graphics, EmptyTextDrawsNothingAndSucceeds)
     EXPECT_TRUE(e.editor.MeasureText(style, "", area));
     EXPECT_EQ(area, IRectangle(5, 5, 50, 20));
     EXPECT_EQ(style.cachedFont, nullptr); // no font was needed
+}
+
+TEST(Graphics, MeasuringFitsTheAreaToTheText)
+{
+    ProbedEditor e;
+    ITextStyle style;
+    style.align = ITextStyle::kAlignNear;
+    IRectangle measured(10, 5, 90, 40);
+    ASSERT_TRUE(e.editor.MeasureText(style, "10.0 ms", measured));
+    const int w = measured.Width();
+    const int h = measured.Height();
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    // The left edge each alignment gives, before the text's own part (none, half or all of w)
+    // is taken off. The centre's middle is halved in single precision: 16777219 becomes
+    // 16777220 as a float, so the middle is 8388610, not 8388609.
+    const struct
+    {
+        int align;
+        IRectangle area;
+        int left;
+    } cases[] = {
+        {ITextStyle::kAlignNear, {10, 5, 90, 40}, 10},
+        {ITextStyle::kAlignCenter, {10, 5, 90, 40}, 50},
+        {ITextStyle::kAlignCenter, {10, 5, 91, 40}, 50},
+        {ITextStyle::kAlignCenter, {-31, 5, 0, 40}, -15},
+        {ITextStyle::kAlignCenter, {0, 5, 16777219, 40}, 8388610},
+        {ITextStyle::kAlignFar, {10, 5, 90, 40}, 90},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        style.align = c.align;
+        IRectangle area = c.area;
+        ASSERT_TRUE(e.editor.MeasureText(style, "10.0 ms", area));
+        const int part = c.align == ITextStyle::kAlignNear     ? 0
+                         : c.align == ITextStyle::kAlignCenter ? w / 2
+                                                               : w;
+        EXPECT_EQ(area, IRectangle(c.left - part, 5, c.left - part + w, 5 + h));
+    }
 }
 
 TEST(Graphics, DrawPassDrawsWhatMeetsTheAreaAndCarriesPendingRedraws)
@@ -315,18 +362,36 @@ TEST(Graphics, OtherParametersPromptWithATextEntryOfTheValue)
     e.editor.PromptParamInput(e.bound, e.plug.Param(0), IRectangle(1, 2, 3, 4));
     EXPECT_EQ(e.editor.TextEntries().back().initialText, "-4.0");
     EditorTestPlug plug;
-    plug.Param(0)->DefineContinuous("Steps", 3.0, 0.0, 9.0, 1.0);
+    plug.Param(0)->DefineContinuous("Steps", 3.0, -1e12, 1e12, 1.0);
     TestEditor editor(plug);
     ProbeControl control(&plug, IRectangle(0, 0, 5, 5), 0);
-    editor.PromptParamInput(&control, plug.Param(0), IRectangle());
-    EXPECT_EQ(editor.TextEntries().back().initialText, "3");
+    // Precision 0: "%d" of the value truncated toward zero, beyond the integers saturated as
+    // the display text is.
+    const struct
+    {
+        double value;
+        const char* text;
+    } whole[] = {{3.0, "3"}, {-2.75, "-2"}, {5e9, "2147483647"}, {-5e9, "-2147483648"}};
+    for (const auto& c : whole)
+    {
+        plug.Param(0)->SetValue(c.value);
+        editor.CancelTextEntry();
+        editor.PromptParamInput(&control, plug.Param(0), IRectangle());
+        EXPECT_EQ(editor.TextEntries().back().initialText, c.text);
+        char display[32];
+        plug.Param(0)->FormatValue(display);
+        EXPECT_STREQ(display, c.text);
+    }
+    editor.CancelTextEntry();
     editor.PromptParamInput(nullptr, plug.Param(0), IRectangle()); // nothing without a control
-    EXPECT_EQ(editor.TextEntries().size(), 1u);
+    EXPECT_EQ(editor.TextEntries().size(), 4u);
 }
 
 TEST(Graphics, ResizeLeavesNoControlsAndAsksTheHost)
 {
     ProbedEditor e;
+    e.editor.PromptParamInput(e.bound, e.plug.Param(0), IRectangle(1, 2, 3, 4));
+    ASSERT_TRUE(e.editor.TextEntryOpen());
     e.editor.MouseDown(15, 15, Left());
     e.editor.Resize(200, 120);
     EXPECT_EQ(e.editor.ControlCount(), 0);
@@ -335,6 +400,26 @@ TEST(Graphics, ResizeLeavesNoControlsAndAsksTheHost)
     EXPECT_EQ(e.editor.Surface()->Width(), 200);
     EXPECT_EQ(e.editor.Surface()->Height(), 120);
     EXPECT_EQ(e.plug.log.back(), "size 200x120");
+    // The entry's control is gone: the entry went with it and commits nothing.
+    EXPECT_FALSE(e.editor.TextEntryOpen());
+    e.editor.CommitTextEntry("7");
+    EXPECT_EQ(e.plug.log.back(), "size 200x120");
+}
+
+TEST(Graphics, AControlThatResizesOnReleaseStillEndsItsEdit)
+{
+    // A size button: its release removes every control, itself included.
+    struct SizeButton : ProbeControl
+    {
+        using ProbeControl::ProbeControl;
+        void OnMouseUp(int, int, const IMouseModifiers&) override { Editor()->Resize(200, 120); }
+    };
+    EditorTestPlug plug;
+    TestEditor editor(plug);
+    editor.AddControl(std::make_unique<SizeButton>(&plug, IRectangle(0, 0, 20, 20), 0));
+    editor.MouseDown(5, 5, Left());
+    editor.MouseUp(5, 5, Left());
+    EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "size 200x120", "end 0"}));
 }
 
 TEST(Graphics, PicturesAreLoadedOncePerProcess)

@@ -1,10 +1,12 @@
 #include "TestLimiter.h"
 #include "editor/IGraphics.h"
+#include "editor/IKnobMultiControl.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -223,6 +225,40 @@ TEST(Concurrency, EditorDrawsWhileProcessSetsKnobValues)
         IControl* knob = editor->GetControl(i);
         EXPECT_DOUBLE_EQ(knob->Value(), limiter.Param(knob->ParamIdx())->NormalizedValue());
     }
+}
+
+TEST(Concurrency, EditorRebuildsItsControlsWhileProcessSetsKnobValues)
+{
+    // A resizable editor rebuilds its controls on the user-interface thread (Resize, then new
+    // controls) while the audio thread walks the control list with the host's automation.
+    TestLimiter limiter;
+    auto* editor = dynamic_cast<IGraphics*>(limiter.Editor());
+    ASSERT_NE(editor, nullptr);
+    const IBitmapStrip knob = editor->LoadBitmapStrip(102, "resources/img/KNB02uni43.png", 43);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> updates{0};
+    std::thread audio(
+        [&]
+        {
+            for (int b = 0; !done.load(); ++b)
+            {
+                IPlugLockGuard guard(limiter.PluginLock());
+                for (int param = 0; param < ZarvoLimiter::kNumParams; ++param)
+                    editor->SetControlsFromParam(param, ((b + param) % 9) / 8.0, true);
+                updates.fetch_add(1);
+            }
+        });
+    for (int rebuild = 0; rebuild < 300 || updates.load() < 100; ++rebuild)
+    {
+        editor->Resize(369 + rebuild % 2, 100); // a new size: the same one changes nothing
+        for (int param = 0; param < ZarvoLimiter::kNumParams; ++param)
+            editor->AddControl(
+                std::make_unique<IKnobMultiControl>(&limiter, 25 + 69 * param, 26, param, knob));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(editor->ControlCount(), ZarvoLimiter::kNumParams);
 }
 
 // The editor turns Softness without pause (SetParamFromEditor on its own thread) while the audio

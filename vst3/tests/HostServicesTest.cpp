@@ -96,17 +96,20 @@ TEST(HostServices, AKnobDragIsOneEditGestureForTheHost)
     EXPECT_DOUBLE_EQ(plug->Param(ZarvoLimiter::kThreshold)->Value(), -40.0 * (1 - 0.75 * 0.75));
 }
 
-TEST(HostServices, HostParamMenuNeedsAHandlerWithMenusAndAView)
+TEST(HostServices, HostParamMenuNeedsAHandlerWithMenusAndAViewAndAParameter)
 {
     const struct
     {
         const char* name;
         bool menus;
         bool view;
+        int param;
         bool shown;
-    } cases[] = {{"menus and a view", true, true, true},
-                 {"no view", true, false, false},
-                 {"handler without menus", false, true, false}};
+    } cases[] = {{"menus and a view", true, true, 3, true},
+                 {"no view", true, false, 3, false},
+                 {"handler without menus", false, true, 3, false},
+                 {"no such parameter", true, true, ZarvoLimiter::kNumParams, false},
+                 {"negative index", true, true, -1, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -115,7 +118,7 @@ TEST(HostServices, HostParamMenuNeedsAHandlerWithMenusAndAView)
             MakeHostObject<HostComponentHandler>(c.menus);
         plug->setComponentHandler(handler.get());
         IPlugView* view = c.view ? plug->createView("editor") : nullptr;
-        plug->ShowHostParamMenu(3, 40, 50);
+        plug->ShowHostParamMenu(c.param, 40, 50);
         ASSERT_EQ(handler->MenuRequests().size(), c.shown ? 1u : 0u);
         ASSERT_EQ(handler->Popups().size(), c.shown ? 1u : 0u);
         if (c.shown)

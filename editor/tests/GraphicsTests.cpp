@@ -166,6 +166,44 @@ TEST(Graphics, MeasuringFitsTheAreaToTheText)
     }
 }
 
+TEST(Graphics, FontsAreSharedBySizeOrientationStyleAndFaceNotQuality)
+{
+    ProbedEditor e;
+    ITextStyle base;
+    LICE_CachedFont* font = e.editor.FindFont(base);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(base.cachedFont, font);
+    const struct
+    {
+        const char* name;
+        void (*change)(ITextStyle&);
+        bool shared;
+    } cases[] = {
+        {"same", [](ITextStyle&) {}, true},
+        {"quality", [](ITextStyle& s) { s.quality = ITextStyle::kQualityAntiAliased; }, true},
+        {"colour and alignment",
+         [](ITextStyle& s)
+         {
+             s.colour = IColorArgb(128, 1, 2, 3);
+             s.align = 2;
+         },
+         true},
+        {"size", [](ITextStyle& s) { s.size = 13; }, false},
+        {"orientation", [](ITextStyle& s) { s.orientation = 90; }, false},
+        {"style", [](ITextStyle& s) { s.style = ITextStyle::kStyleBold; }, false},
+        {"face", [](ITextStyle& s) { s.SetFace("Verdana Pro"); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ITextStyle style;
+        c.change(style);
+        LICE_CachedFont* found = e.editor.FindFont(style);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found == font, c.shared);
+    }
+}
+
 TEST(Graphics, DrawPassDrawsWhatMeetsTheAreaAndCarriesPendingRedraws)
 {
     ProbedEditor e;

@@ -39,7 +39,8 @@ public:
     void set_softness_factor_deferred(double s);
     double softness_factor() const { return softness_factor_; }
     double threshold_reciprocal() const { return threshold_reciprocal_; }
-    // The complete table for the current softness factor; finishes a deferred change first.
+    // [between blocks] The complete table for the current softness factor; finishes a deferred
+    // change first (so it writes the table: not while another thread renders).
     const std::vector<SampleType>& gain_table() const;
     // Whether every entry is up to date (false for a while after a deferred change).
     bool gain_table_complete() const { return next_stale_slice_ == slice_count; }

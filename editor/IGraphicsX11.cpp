@@ -151,6 +151,17 @@ void IGraphicsX11::CancelTextEntry()
         entry.state = kEntryCancel;
 }
 
+void IGraphicsX11::Resize(int newWidth, int newHeight)
+{
+    if (newWidth == Width() && newHeight == Height())
+        return;
+    if (entry.control != nullptr)
+        entry = TextEntry{};
+    IGraphics::Resize(newWidth, newHeight);
+    if (window.SetSize(newWidth, newHeight))
+        XFlush(window.Connection());
+}
+
 IPopupMenu* IGraphicsX11::PopupMenu(IPopupMenu& menu, const IRectangle& area)
 {
     ReleaseMouseCapture();

@@ -45,6 +45,10 @@ public:
 
     bool CopyToScreen(const IRectangle& area) override;
     void CancelTextEntry() override;
+    // An unchanged size does nothing. Otherwise an open text entry closes without taking its
+    // text (its control is about to go), the controls go as in every editor, and an open window
+    // takes the new size; the host is asked to resize its view.
+    void Resize(int width, int height) override;
     IPopupMenu* PopupMenu(IPopupMenu& menu, const IRectangle& area) override;
     void OpenTextEntry(IControl* control, const ITextStyle& style, const IRectangle& area,
                        const char* initialText, IPlugParameter* param) override;

@@ -281,6 +281,15 @@ void X11Window::DestroyPopup(unsigned long popup)
     XDestroyWindow(display, popup);
 }
 
+bool X11Window::SetSize(int width, int height)
+{
+    if (display == nullptr || width <= 0 || height <= 0)
+        return false;
+    ErrorTrap trap(display);
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return !trap.Failed();
+}
+
 bool X11Window::ToScreen(int x, int y, int& screenX, int& screenY) const
 {
     screenX = x;

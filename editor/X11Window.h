@@ -44,6 +44,8 @@ public:
     // (or with the connection).
     unsigned long CreatePopup(int x, int y, int width, int height);
     void DestroyPopup(unsigned long popup);
+    // Gives the editor window a new size (its position stays); false when closed or refused.
+    bool SetSize(int width, int height);
     // Screen position of a point of the editor window.
     bool ToScreen(int x, int y, int& screenX, int& screenY) const;
 

@@ -211,3 +211,33 @@ TEST_F(X11Popup, TheMouseChoosesEscapeAndAClickOutsideDismiss)
     loop->FireTimers();
     EXPECT_TRUE(editor->WindowIsOpen());
 }
+
+// Resizing removes every control: an open text entry goes with them (Enter afterwards commits
+// nothing into a destroyed control) and the window takes the new size.
+TEST_F(X11Popup, ResizeDropsAnOpenEntryAndResizesTheWindow)
+{
+    IControl* threshold = editor->GetControl(3);
+    ASSERT_NE(threshold, nullptr);
+    editor->OpenTextEntry(threshold, threshold->TextStyle(), IRectangle(163, 70, 206, 90), "0.0",
+                          plug->Param(ZarvoLimiter::kThreshold));
+    editor->Resize(400, 120);
+    EXPECT_EQ(editor->ControlCount(), 0);
+
+    XEvent enter{};
+    enter.xkey.type = KeyPress;
+    enter.xkey.display = display;
+    enter.xkey.window =
+        static_cast<Window>(reinterpret_cast<std::uintptr_t>(editor->WindowHandle()));
+    enter.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+    enter.xkey.same_screen = True;
+    XSendEvent(display, enter.xkey.window, False, KeyPressMask, &enter);
+    XSync(display, False);
+    loop->Run(100ms);
+    loop->FireTimers();
+    EXPECT_DOUBLE_EQ(plug->Param(ZarvoLimiter::kThreshold)->Value(), 0.0);
+
+    XWindowAttributes shown{};
+    ASSERT_NE(XGetWindowAttributes(display, enter.xkey.window, &shown), 0);
+    EXPECT_EQ(shown.width, 400);
+    EXPECT_EQ(shown.height, 120);
+}

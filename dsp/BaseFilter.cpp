@@ -163,36 +163,45 @@ void BaseFilter::run_plan(std::int64_t frame_count)
 {
     // What a recursive render does, without its lookups: the input ports already point at their
     // sources' arrays (which stay put while the plan holds) and each array is large enough, so
-    // staging is the history move alone. Every filter is pending until computed, as when a
-    // compute throws half way.
+    // staging is the history move alone.
     const PlanStep* const steps = plan_steps_.data();
     const std::size_t step_count = plan_steps_.size();
-    for (std::size_t s = 0; s < step_count; ++s)
-        steps[s].filter->pending = true;
-    for (std::size_t s = 0; s < step_count; ++s)
+    std::size_t s = 0;
+    try
     {
-        const PlanStep& step = steps[s];
-#pragma GCC unroll 1 // a port or two
-        for (const PlannedPort* p = step.ports_begin; p != step.ports_end; ++p)
+        for (; s < step_count; ++s)
         {
-            const PlannedPort& port = *p;
-            const std::int64_t last = *port.last_frames;
-            if (port.history == 1 && port.sample_size == 8)
-                std::memcpy(port.data - 8, port.data + (last - 1) * 8, 8);
-            else if (port.history > 0)
+            const PlanStep& step = steps[s];
+#pragma GCC unroll 1 // a port or two
+            for (const PlannedPort* p = step.ports_begin; p != step.ports_end; ++p)
             {
-                // In increasing order: after a block shorter than the history the range reaches
-                // into the old history, which moves first.
-                const std::int64_t bytes = std::int64_t{port.history} * port.sample_size;
-                unsigned char* const to = port.data - bytes;
-                const unsigned char* const from = port.data + last * port.sample_size - bytes;
-                for (std::int64_t i = 0; i < bytes; ++i)
-                    to[i] = from[i];
+                const PlannedPort& port = *p;
+                const std::int64_t last = *port.last_frames;
+                if (port.history == 1 && port.sample_size == 8)
+                    std::memcpy(port.data - 8, port.data + (last - 1) * 8, 8);
+                else if (port.history > 0)
+                {
+                    // In increasing order: after a block shorter than the history the range
+                    // reaches into the old history, which moves first.
+                    const std::int64_t bytes = std::int64_t{port.history} * port.sample_size;
+                    unsigned char* const to = port.data - bytes;
+                    const unsigned char* const from = port.data + last * port.sample_size - bytes;
+                    for (std::int64_t i = 0; i < bytes; ++i)
+                        to[i] = from[i];
+                }
+                *port.last_frames = frame_count;
             }
-            *port.last_frames = frame_count;
+            step.filter->compute(frame_count);
+            step.filter->pending = false;
         }
-        step.filter->compute(frame_count);
-        step.filter->pending = false;
+    }
+    catch (...)
+    {
+        // As after a recursive render that failed there: the failing filter and those after it
+        // stay pending.
+        for (; s < step_count; ++s)
+            steps[s].filter->pending = true;
+        throw;
     }
 }
 

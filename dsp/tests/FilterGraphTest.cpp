@@ -135,6 +135,38 @@ TEST(FilterGraph, RepeatedRendersFollowChangesBetweenThem)
     EXPECT_EQ(sink.computes, 6);
 }
 
+// A compute that throws during a repeated render leaves the filters before it computed and
+// itself and those after it pending, as a first render would.
+TEST(FilterGraph, ThrowingComputeLeavesItAndLaterFiltersPending)
+{
+    struct ThrowingFilter : ProbeFilter
+    {
+        ThrowingFilter() : ProbeFilter(1, 1) {}
+        bool fail = false;
+        void compute(std::int64_t n) override
+        {
+            ProbeFilter::compute(n);
+            if (fail)
+                throw std::runtime_error("compute failed");
+        }
+    };
+    ProbeFilter source(0, 1), sink(1, 0);
+    ThrowingFilter middle;
+    middle.connect_input(0, &source, 0);
+    sink.connect_input(0, &middle, 0);
+    for (BaseFilter* filter : std::vector<BaseFilter*>{&source, &middle, &sink})
+        set_rate(*filter, 44100);
+    sink.render(4);
+    sink.render(4);
+    middle.fail = true;
+    EXPECT_EQ(runtime_error_message([&] { sink.render(4); }), "compute failed");
+    middle.fail = false;
+    sink.pull(4); // the source is done for this block; the other two are not
+    EXPECT_EQ(source.computes, 3);
+    EXPECT_EQ(middle.computes, 4);
+    EXPECT_EQ(sink.computes, 3);
+}
+
 TEST(FilterGraph, SourcesComputeInputFramesFromRateRatio)
 {
     struct Case

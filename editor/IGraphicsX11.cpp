@@ -281,15 +281,16 @@ void IGraphicsX11::OnConnectionReadable()
     Display* display = window.Connection();
     if (display == nullptr)
         return;
+    // A window closed while handling an event forgets this trap (X11Window::Close).
     X11Window::ErrorTrap trap(display);
-    while (window.Connection() == display && XPending(display) > 0)
+    while (window.Connection() == display && !window.Lost() && XPending(display) > 0)
     {
         XEvent event;
         XNextEvent(display, &event);
         HandleEvent(&event);
     }
-    if (window.Connection() != display)
-        trap.Forget(); // the window closed while handling an event
+    if (window.Lost())
+        CloseWindow(); // the server went away: nothing more comes from this connection
 }
 
 void IGraphicsX11::OnTimerTick()
@@ -298,13 +299,11 @@ void IGraphicsX11::OnTimerTick()
         return;
     X11Window::ErrorTrap trap(window.Connection());
     if (entry.control != nullptr && entry.state != kEntryIdle)
-    {
         CloseTextEntry(entry.state == kEntryCommit);
-        return;
-    }
-    IRectangle area;
-    if (CollectDirtyArea(area))
+    else if (IRectangle area; CollectDirtyArea(area))
         DrawArea(area);
+    if (window.Lost())
+        CloseWindow();
 }
 
 void IGraphicsX11::HandleEvent(void* raw)

@@ -69,7 +69,7 @@ IPopupMenu* X11PopupMenu::Run(int screenX, int screenY)
     XFlush(display);
 
     auto idleUntil = std::chrono::steady_clock::now() + kIdleLimit;
-    while (!done)
+    while (!done && !window.Lost())
     {
         if (XPending(display) == 0)
         {

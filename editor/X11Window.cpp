@@ -76,31 +76,69 @@ int X11Window::ErrorTrap::Handle(_XDisplay* errorDisplay, void* error)
     return 0;
 }
 
+int X11Window::ErrorTrap::HandleBroken(_XDisplay* brokenDisplay)
+{
+    X11Window::ErrorTrap* outermost = innermostTrap;
+    for (X11Window::ErrorTrap* trap = innermostTrap; trap != nullptr; trap = trap->outer)
+    {
+        if (trap->display == brokenDisplay)
+            return 0;
+        outermost = trap;
+    }
+    if (outermost != nullptr && outermost->previousBroken != nullptr)
+        return outermost->previousBroken(brokenDisplay);
+    return 0;
+}
+
+void X11Window::ErrorTrap::ForgetConnection(_XDisplay* closing)
+{
+    for (X11Window::ErrorTrap* trap = innermostTrap; trap != nullptr; trap = trap->outer)
+    {
+        if (trap->display == closing)
+            trap->Forget();
+    }
+}
+
 namespace
 {
 int TrapEntry(Display* display, XErrorEvent* error)
 {
     return X11Window::ErrorTrap::Handle(display, error);
 }
+
+int BrokenEntry(Display* display)
+{
+    return X11Window::ErrorTrap::HandleBroken(display);
+}
+
+// Xlib calls this after the I/O error handler instead of ending the process: the connection is
+// marked dead, and the window is marked lost.
+void LostEntry(Display*, void* lostFlag)
+{
+    *static_cast<bool*>(lostFlag) = true;
+}
 } // namespace
 
-X11Window::ErrorTrap::ErrorTrap(_XDisplay* trapped) : display(trapped), outer(innermostTrap)
+X11Window::ErrorTrap::ErrorTrap(_XDisplay* trapped)
+    : display(trapped), outer(innermostTrap), connected(trapped != nullptr)
 {
     previous = reinterpret_cast<StoredHandler>(XSetErrorHandler(TrapEntry));
+    previousBroken = XSetIOErrorHandler(BrokenEntry);
     innermostTrap = this;
 }
 
 X11Window::ErrorTrap::~ErrorTrap()
 {
-    if (display != nullptr)
+    if (connected)
         XSync(display, False);
+    XSetIOErrorHandler(previousBroken);
     XSetErrorHandler(reinterpret_cast<Handler>(previous));
     innermostTrap = outer;
 }
 
 bool X11Window::ErrorTrap::Failed()
 {
-    if (display != nullptr)
+    if (connected)
         XSync(display, False);
     return failed;
 }
@@ -118,6 +156,8 @@ bool X11Window::Open(unsigned long parentWindow, int width, int height)
     Display* connection = XOpenDisplay(nullptr);
     if (connection == nullptr)
         return false;
+    lost = false;
+    XSetIOErrorExitHandler(connection, LostEntry, &lost);
 
     XWindowAttributes parentAttributes{};
     Window created = 0;
@@ -150,6 +190,8 @@ bool X11Window::Open(unsigned long parentWindow, int width, int height)
     }
     if (created == 0)
     {
+        ErrorTrap trap(connection);
+        ErrorTrap::ForgetConnection(connection);
         XCloseDisplay(connection);
         return false;
     }
@@ -169,13 +211,17 @@ void X11Window::Close()
     if (display == nullptr)
         return;
     {
+        // The server destroys the window with the connection; destroying it first could only
+        // fail when the host has already destroyed its parent. Closing waits for the server's
+        // answers, so it may find the connection broken: it runs inside a trap too, and every
+        // trap on the connection (also those of callers still on the stack) forgets it.
         ErrorTrap trap(display);
         XFreeGC(display, static_cast<GC>(gc));
+        ErrorTrap::ForgetConnection(display);
+        XCloseDisplay(display);
     }
-    // The server destroys the window with the connection; destroying it first could only fail
-    // when the host has already destroyed its parent.
-    XCloseDisplay(display);
     display = nullptr;
+    lost = false;
     window = 0;
     parent = 0;
     visual = nullptr;

@@ -11,7 +11,10 @@ struct _XDisplay;
 // Xlib reports protocol errors through one process-wide handler whose default ends the process.
 // Every Xlib call of this class (and of its users, through ErrorTrap) runs inside a trap that
 // catches the errors of this connection only, so a window the host destroyed before removing the
-// view gives a failed call instead of a dead host. [the host's UI thread]
+// view gives a failed call instead of a dead host. A broken connection (the server went away)
+// would end the process the same way: the trap also holds off Xlib's I/O error handler for its
+// connection, and the connection's exit handler only marks the window lost, after which its
+// calls do nothing and its user closes it. [the host's UI thread]
 class X11Window
 {
 public:
@@ -27,6 +30,8 @@ public:
     // Closes the connection; nothing happens when closed.
     void Close();
     bool IsOpen() const { return display != nullptr; }
+    // The connection broke; only Close is left to do.
+    bool Lost() const { return lost; }
 
     // The connection (borrowed; null while closed), its file descriptor (−1 while closed), the
     // window's id (0 while closed) and the parent given to Open.
@@ -61,21 +66,30 @@ public:
         ErrorTrap& operator=(const ErrorTrap&) = delete;
         // Whether an error of the connection arrived so far (after a round trip to the server).
         bool Failed();
-        // The connection was closed meanwhile: nothing more is sent to it.
-        void Forget() { display = nullptr; }
+        // The connection was closed meanwhile: nothing more is sent to it (its errors and
+        // breaking, while it closes, are still caught).
+        void Forget() { connected = false; }
         // [Xlib's error callback] Marks the innermost trap of the error's connection; errors of
         // other connections go to the handler that was installed before the outermost trap.
         static int Handle(_XDisplay* errorDisplay, void* error);
+        // [Xlib's I/O error callback] Returns quietly for a trapped connection (its exit handler
+        // then decides); other connections go to the handler installed before the outermost trap.
+        static int HandleBroken(_XDisplay* brokenDisplay);
+        // A connection is about to close: the traps on it send nothing more.
+        static void ForgetConnection(_XDisplay* closing);
 
     private:
         _XDisplay* display;
         ErrorTrap* outer;
         int (*previous)(_XDisplay*, void*);
+        int (*previousBroken)(_XDisplay*);
         bool failed = false;
+        bool connected;
     };
 
 private:
     _XDisplay* display = nullptr;
+    bool lost = false;
     unsigned long window = 0;
     unsigned long parent = 0;
     void* visual = nullptr; // the parent's Visual*

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <memory>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 // gtest comes before Xlib, whose macros (None, Bool) would rename parts of it.
@@ -448,4 +449,24 @@ TEST_F(X11Editor, TwoViewsOfTwoPluginsRunSideBySide)
     other->release();
     EXPECT_EQ(loop->EventHandlerCount(), 1);
     EXPECT_EQ(loop->TimerCount(), 1);
+}
+
+TEST_F(X11Editor, ALostConnectionToTheServerClosesTheEditorAndKeepsTheHostRunning)
+{
+    ASSERT_TRUE(Attach());
+    // The editor's connection breaks as when the server goes away: Xlib's default reaction ends
+    // the process. The editor drops its window and leaves the run loop instead.
+    ASSERT_EQ(loop->EventHandlerCount(), 1);
+    ASSERT_EQ(shutdown(loop->EventDescriptor(0), SHUT_RDWR), 0);
+    loop->DispatchEvents(200ms);
+    loop->FireTimers();
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+    EXPECT_EQ(view->removed(), kResultOk);
+    // The host's own connection is unaffected and the editor opens again.
+    XSync(display, False);
+    EXPECT_TRUE(Children(host).empty());
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(host)),
+                             kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    EXPECT_EQ(Children(host).size(), 1u);
 }

@@ -336,10 +336,13 @@ void IGraphicsX11::HandleEvent(void* raw)
     }
     case MotionNotify:
     {
-        // Only the latest position of a burst of moves matters.
-        while (XCheckTypedWindowEvent(window.Connection(), window.Handle(), MotionNotify, &event))
-        {
-        }
+        // Only the latest position of a burst of moves matters; moves after a button event are
+        // not taken ahead of it.
+        Display* display = window.Connection();
+        XEvent next;
+        while (XEventsQueued(display, QueuedAlready) > 0 && XPeekEvent(display, &next) != 0 &&
+               next.type == MotionNotify && next.xany.window == window.Handle())
+            XNextEvent(display, &event);
         const XMotionEvent& m = event.xmotion;
         const IMouseModifiers mods = ModifiersOf(m.state, 0, false);
         if (mods.left || mods.right)

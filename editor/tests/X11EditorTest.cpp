@@ -301,6 +301,22 @@ TEST_F(X11Editor, DraggingAKnobEditsItsParameter)
     ExpectEdit(again[3], Edit::kPerform, kAttackId, start);
 }
 
+TEST_F(X11Editor, MovesQueuedAfterTheReleaseDoNotJoinTheDrag)
+{
+    ASSERT_TRUE(Attach());
+    MoveTo(kAttackKnobX, kKnobY);
+    // All of it arrives in one batch: the drag ends 43 pixels up, where the button was released.
+    XTestFakeButtonEvent(display, Button1, True, 0);
+    XTestFakeMotionEvent(display, DefaultScreen(display), kAttackKnobX, kKnobY - 43, 0);
+    XTestFakeButtonEvent(display, Button1, False, 0);
+    XTestFakeMotionEvent(display, DefaultScreen(display), kAttackKnobX, kKnobY - 60, 0);
+    Pump();
+    const std::vector<Edit> edits = Edits();
+    ASSERT_EQ(edits.size(), 4u);
+    ExpectEdit(edits[2], Edit::kPerform, kAttackId, std::sqrt(0.1) + 43.0 / 64.0 / 4.0);
+    ExpectEdit(edits[3], Edit::kEnd, kAttackId);
+}
+
 TEST_F(X11Editor, RightClickShowsTheHostsMenuAndWheelNotchesEditWithoutNotices)
 {
     ASSERT_TRUE(Attach());

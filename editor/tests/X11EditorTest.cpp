@@ -420,6 +420,33 @@ TEST_F(X11Editor, TheWheelOrAClickElsewhereCancelsTheEntry)
     EXPECT_EQ(edits.back().id, static_cast<Vst::ParamID>(kReleaseId));
 }
 
+// A host may close the editor while the plug-in tells it of an edit: inside the run loop's
+// callbacks, the editor must not touch the connection it just closed.
+TEST_F(X11Editor, AViewRemovedWhileTheEditorReportsAnEditClosesCleanly)
+{
+    ASSERT_TRUE(Attach());
+    plugin->Handler().SetPerformHook([this] { view->removed(); });
+    Click(kReleaseKnobX, kKnobY, Button4); // from the descriptor's callback
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+    EXPECT_TRUE(Children(host).empty());
+
+    plugin->Handler().SetPerformHook(nullptr);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(host)),
+                             kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    loop->FireTimers();
+    Click(kThresholdKnobX, kValueTextY);
+    Key(XK_minus);
+    Key(XK_5);
+    Key(XK_Return);
+    plugin->Handler().SetPerformHook([this] { view->removed(); });
+    loop->FireTimers(); // the commit, from the timer's callback
+    plugin->Handler().SetPerformHook(nullptr);
+    EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+    ASSERT_FALSE(Edits().empty());
+    EXPECT_EQ(Edits().back().id, static_cast<Vst::ParamID>(kThresholdId));
+}
+
 TEST_F(X11Editor, OpeningAndClosingAHundredTimesLeaksNoWindowOrConnection)
 {
     // The first cycle settles what the process keeps once (fonts, Xlib's tables).

@@ -50,9 +50,21 @@ tresult PLUGIN_API HostComponentHandler::beginEdit(Vst::ParamID id)
 
 tresult PLUGIN_API HostComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    edits.push_back({Edit::kPerform, id, value});
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        edits.push_back({Edit::kPerform, id, value});
+        hook = performHook;
+    }
+    if (hook)
+        hook();
     return kResultOk;
+}
+
+void HostComponentHandler::SetPerformHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    performHook = std::move(hook);
 }
 
 tresult PLUGIN_API HostComponentHandler::endEdit(Vst::ParamID id)

@@ -3,6 +3,7 @@
 #include "vst3/api/IContextMenu.h"
 #include "vst3/api/IEditController.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     std::vector<MenuRequest> MenuRequests() const;
     std::vector<Popup> Popups() const;
     void Clear();
+    // Runs after every recorded performEdit, as a host that acts on an edit at once (null: none).
+    void SetPerformHook(std::function<void()> hook);
 
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
@@ -70,5 +73,6 @@ private:
     std::vector<Steinberg::int32> restarts;
     std::vector<MenuRequest> menuRequests;
     std::vector<Popup> popups;
+    std::function<void()> performHook;
 };
 } // namespace vst3host

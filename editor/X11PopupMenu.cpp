@@ -63,8 +63,15 @@ IPopupMenu* X11PopupMenu::Run(int screenX, int screenY)
     if (display == nullptr || !OpenLevel(top, screenX, screenY, screenX))
         return nullptr;
     const unsigned pointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    XGrabPointer(display, levels[0].handle, True, pointerEvents, GrabModeAsync, GrabModeAsync, None,
-                 None, CurrentTime);
+    if (XGrabPointer(display, levels[0].handle, True, pointerEvents, GrabModeAsync, GrabModeAsync,
+                     None, None, CurrentTime) != GrabSuccess)
+    {
+        // Another client holds the pointer: a click outside would never reach the menu, which
+        // could then only time out while the host's thread waits. It isn't shown at all.
+        CloseLevelsAfter(-1);
+        XFlush(display);
+        return nullptr;
+    }
     XGrabKeyboard(display, levels[0].handle, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(display);
 

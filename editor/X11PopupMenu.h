@@ -24,7 +24,8 @@ class X11Window;
 // releasing a button over an item, the keyboard with Up, Down, Right (into a submenu), Left (out
 // of one), Enter or space; Escape closes the deepest level, and a press outside every level
 // dismisses the menu. After two minutes without input the menu closes by itself, so a lost
-// grab can't hold the host's thread for ever. [the host's UI thread]
+// grab can't hold the host's thread for ever; when another client holds the pointer, the menu
+// is not shown and nothing is chosen. [the host's UI thread]
 class X11PopupMenu
 {
 public:

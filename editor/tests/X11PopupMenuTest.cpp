@@ -212,6 +212,33 @@ TEST_F(X11Popup, TheMouseChoosesEscapeAndAClickOutsideDismiss)
     EXPECT_TRUE(editor->WindowIsOpen());
 }
 
+// While another client holds the pointer the menu could never see a click outside it: it isn't
+// shown, so a click where its first row would lie, once the grab ends, chooses nothing.
+TEST_F(X11Popup, AMenuIsNotShownWhileAnotherClientHoldsThePointer)
+{
+    ASSERT_EQ(XGrabPointer(display, host, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0,
+                           0, CurrentTime),
+              GrabSuccess);
+    XSync(display, False);
+    std::thread person(
+        [this]
+        {
+            std::this_thread::sleep_for(500ms);
+            Display* own = OpenTestDisplay();
+            XUngrabPointer(display, CurrentTime);
+            XSync(display, False);
+            if (own != nullptr)
+            {
+                ClickAt(own, 25 + 30, 90 + 8); // the first row, below the value text
+                XCloseDisplay(own);
+            }
+        });
+    const std::unique_ptr<IPopupMenu> menu = NestedMenu();
+    EXPECT_EQ(editor->PopupMenu(*menu, IRectangle(25, 70, 68, 90)), nullptr);
+    person.join();
+    EXPECT_EQ(menu->ChosenItemIdx(), -1);
+}
+
 // Resizing removes every control: an open text entry goes with them (Enter afterwards commits
 // nothing into a destroyed control) and the window takes the new size.
 TEST_F(X11Popup, ResizeDropsAnOpenEntryAndResizesTheWindow)

@@ -253,6 +253,38 @@ TEST_F(X11Editor, WithoutARunLoopAttachedFails)
     EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
 }
 
+// A host window of a 32-bit visual (with alpha, as under a compositor): the editor is opaque
+// there, whatever the surface keeps in its alpha byte.
+TEST_F(X11Editor, InAHostWindowWithAlphaTheEditorIsOpaque)
+{
+    XVisualInfo found{};
+    if (XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &found) == 0)
+        GTEST_SKIP() << "no 32-bit visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap =
+        XCreateColormap(display, DefaultRootWindow(display), found.visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixel = 0;
+    XDestroyWindow(display, host);
+    host = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 400, 150, 0, 32, InputOutput,
+                         found.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    XMapWindow(display, host);
+    XSync(display, False);
+    ASSERT_TRUE(Attach());
+    const std::vector<Window> inside = Children(host);
+    ASSERT_EQ(inside.size(), 1u);
+    XImage* image = XGetImage(display, inside[0], 0, 0, 369, 100, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int transparent = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 369; ++x)
+            transparent += (XGetPixel(image, x, y) >> 24) != 0xFF ? 1 : 0;
+    XDestroyImage(image);
+    EXPECT_EQ(transparent, 0);
+    EXPECT_EQ(view->removed(), kResultOk);
+    XFreeColormap(display, attributes.colormap);
+}
+
 TEST_F(X11Editor, AHostThatDestroysItsWindowFirstKeepsRunning)
 {
     ASSERT_TRUE(Attach());

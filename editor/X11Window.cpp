@@ -129,7 +129,9 @@ X11Window::ErrorTrap::ErrorTrap(_XDisplay* trapped)
 
 X11Window::ErrorTrap::~ErrorTrap()
 {
-    if (connected)
+    // Without requests the server hasn't answered yet, no error can be on its way: a trap that
+    // sent nothing (an idle tick) costs no round trip.
+    if (connected && XLastKnownRequestProcessed(display) + 1 < XNextRequest(display))
         XSync(display, False);
     XSetIOErrorHandler(previousBroken);
     XSetErrorHandler(reinterpret_cast<Handler>(previous));
@@ -138,7 +140,7 @@ X11Window::ErrorTrap::~ErrorTrap()
 
 bool X11Window::ErrorTrap::Failed()
 {
-    if (connected)
+    if (connected && XLastKnownRequestProcessed(display) + 1 < XNextRequest(display))
         XSync(display, False);
     return failed;
 }

@@ -55,8 +55,8 @@ public:
     bool ToScreen(int x, int y, int& screenX, int& screenY) const;
 
     // Catches the X errors of one connection while it lives (see above) and waits for the
-    // server's answers to everything sent before it ends. Other connections' errors go to the
-    // handler that was installed before.
+    // server's answers to everything sent before it ends (no wait when all is answered). Other
+    // connections' errors go to the handler that was installed before.
     class ErrorTrap
     {
     public:

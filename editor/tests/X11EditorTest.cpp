@@ -6,6 +6,7 @@
 #include "vst3host/HostPlugFrame.h"
 #include "vst3host/HostRunLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -303,6 +304,30 @@ TEST_F(X11Editor, AHostThatDestroysItsWindowFirstKeepsRunning)
                              kPlatformTypeX11EmbedWindowID),
               kResultFalse);
     EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
+}
+
+// A tick with nothing to draw sends nothing and waits for no answer, so a server that is slow
+// to answer (here: held by the host's own connection) doesn't hold up the host's thread.
+TEST_F(X11Editor, AnIdleTickDoesNotWaitForTheServer)
+{
+    ASSERT_TRUE(Attach());
+    loop->FireTimers();
+    std::atomic<bool> ticked{false};
+    bool tickedWhileHeld = false;
+    XGrabServer(display);
+    XSync(display, False);
+    std::thread holder(
+        [&]
+        {
+            std::this_thread::sleep_for(1s);
+            tickedWhileHeld = ticked;
+            XUngrabServer(display);
+            XSync(display, False);
+        });
+    loop->FireTimers();
+    ticked = true;
+    holder.join();
+    EXPECT_TRUE(tickedWhileHeld);
 }
 
 TEST_F(X11Editor, DraggingAKnobEditsItsParameter)

@@ -557,9 +557,10 @@ TEST_F(X11Editor, ALostConnectionToTheServerClosesTheEditorAndKeepsTheHostRunnin
     // The editor's connection breaks as when the server goes away: Xlib's default reaction ends
     // the process. The editor drops its window and leaves the run loop instead.
     ASSERT_EQ(loop->EventHandlerCount(), 1);
+    Click(kReleaseKnobX, kKnobY, Button4); // something to draw at the next tick
     ASSERT_EQ(shutdown(loop->EventDescriptor(0), SHUT_RDWR), 0);
-    loop->DispatchEvents(200ms);
     loop->FireTimers();
+    loop->DispatchEvents(200ms);
     EXPECT_EQ(loop->EventHandlerCount() + loop->TimerCount(), 0);
     EXPECT_EQ(view->removed(), kResultOk);
     // The host's own connection is unaffected and the editor opens again.

@@ -397,6 +397,23 @@ TEST_F(X11Editor, RightClickShowsTheHostsMenuAndWheelNotchesEditWithoutNotices)
     ExpectEdit(Edits()[1], Edit::kPerform, kReleaseId, std::sqrt(0.1));
 }
 
+// The limiter's controls take no key: space, a letter and a key without a code all reach the
+// host's window, as if the editor were not there.
+TEST_F(X11Editor, KeysNoControlTakesGoToTheHostsWindow)
+{
+    XSelectInput(display, host, KeyPressMask);
+    ASSERT_TRUE(Attach());
+    Click(5, 5); // the focus, on the background
+    for (KeySym sym : {XK_space, XK_q, XK_F5})
+    {
+        Key(sym);
+        XSync(display, False);
+        XEvent event{};
+        ASSERT_TRUE(XCheckTypedWindowEvent(display, host, KeyPress, &event)) << sym;
+        EXPECT_EQ(XLookupKeysym(&event.xkey, 0), sym);
+    }
+}
+
 TEST_F(X11Editor, TheValueTextOpensAnEntryThatCommitsAtTheNextTick)
 {
     ASSERT_TRUE(Attach());

@@ -59,6 +59,54 @@ void Bind(std::vector<IChannelSlot>& slots, int first, int count, double** data)
         ForConnected(slots, first, count, [&](IChannelSlot& slot) { *slot.bufferSlot = *data++; });
 }
 
+// The 32-bit conversions, for every 32-bit host block, into and out of the scratch buffers.
+// Built once more for AVX, which converts four samples per instruction where the baseline
+// converts two; chosen at run time on what the processor offers. Widening is exact and
+// narrowing rounds to the nearest float, in either form.
+#if defined(__x86_64__) || defined(__i386__)
+#define ZARVO_CONVERT_AVX __attribute__((target("avx")))
+// Read once before main; __builtin_cpu_supports also checks that the OS saves AVX registers.
+// Until then (static initialisers of other files) it is false: the baseline loops run.
+const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+#else
+#define ZARVO_CONVERT_AVX
+const bool hasAvx = false;
+#endif
+
+inline __attribute__((always_inline)) void WidenLoop(const float* __restrict source,
+                                                     double* __restrict target, std::size_t n)
+{
+    for (std::size_t s = 0; s < n; ++s)
+        target[s] = source[s];
+}
+
+inline __attribute__((always_inline)) void NarrowLoop(const double* __restrict source,
+                                                      float* __restrict target, std::size_t n)
+{
+    for (std::size_t s = 0; s < n; ++s)
+        target[s] = static_cast<float>(source[s]);
+}
+
+ZARVO_CONVERT_AVX void WidenAvx(const float* source, double* target, std::size_t n)
+{
+    WidenLoop(source, target, n);
+}
+
+ZARVO_CONVERT_AVX void NarrowAvx(const double* source, float* target, std::size_t n)
+{
+    NarrowLoop(source, target, n);
+}
+
+void Widen(const float* source, double* target, std::size_t n)
+{
+    hasAvx ? WidenAvx(source, target, n) : WidenLoop(source, target, n);
+}
+
+void Narrow(const double* source, float* target, std::size_t n)
+{
+    hasAvx ? NarrowAvx(source, target, n) : NarrowLoop(source, target, n);
+}
+
 void CreateSlots(std::vector<IChannelSlot>& slots, std::vector<double*>& pointers, int count)
 {
     pointers.assign(static_cast<std::size_t>(count), nullptr);
@@ -436,10 +484,8 @@ void IPlugBase::BindInputBuffersFloat(int first, int count, float** data, int nF
                      const float* source = *data++;
                      const std::size_t n = std::min(static_cast<std::size_t>(std::max(nFrames, 0)),
                                                     slot.scratch.size());
-                     double* scratch = slot.scratch.data();
-                     for (std::size_t s = 0; s < n; ++s)
-                         scratch[s] = source[s];
-                     *slot.bufferSlot = scratch;
+                     Widen(source, slot.scratch.data(), n);
+                     *slot.bufferSlot = slot.scratch.data();
                  });
 }
 
@@ -488,7 +534,9 @@ void IPlugBase::BypassBlockFloat(int nFrames)
 // What ConnectInputChannels, the binding and ConnectOutputChannels do for channel 0 of each
 // side, written out for one slot each: a disconnected channel, and every float channel, reads
 // and writes its scratch buffer; a connected float output is narrowed into the host's buffer
-// after the block.
+// after the block. The run is RunBlock's (and RunBlockFloat's) written out for the one output
+// slot: this runs for every host block, and the calls and the loop over the slots cost as much as
+// the rest of the binding.
 void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
 {
     if (inputSlots.size() != 1 || outputSlots.size() != 1)
@@ -500,9 +548,13 @@ void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
     output.connected = out != nullptr;
     *output.bufferSlot = out != nullptr ? out : output.scratch.data();
     if (Bypassed())
+    {
         BypassBlock(nFrames);
-    else
-        RunBlock(nFrames);
+        return;
+    }
+    const int n = BlockFrames(nFrames);
+    if (n > 0)
+        ProcessBlock(inputPointers.data(), outputPointers.data(), n);
 }
 
 void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
@@ -514,10 +566,8 @@ void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
     double* scratch = input.scratch.data();
     if (in != nullptr)
     {
-        const std::size_t n =
-            std::min(static_cast<std::size_t>(std::max(nFrames, 0)), input.scratch.size());
-        for (std::size_t s = 0; s < n; ++s)
-            scratch[s] = in[s];
+        Widen(in, scratch,
+              std::min(static_cast<std::size_t>(std::max(nFrames, 0)), input.scratch.size()));
     }
     *input.bufferSlot = scratch;
     IChannelSlot& output = outputSlots.front();
@@ -526,9 +576,16 @@ void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
     if (out != nullptr)
         output.hostFloatBuffer = out;
     if (Bypassed())
+    {
         BypassBlockFloat(nFrames);
-    else
-        RunBlockFloat(nFrames);
+        return;
+    }
+    const int n = BlockFrames(nFrames);
+    if (n > 0)
+        ProcessBlock(inputPointers.data(), outputPointers.data(), n);
+    // Read after the block, as ConvertOutputsToFloat does.
+    if (output.connected && output.hostFloatBuffer != nullptr)
+        Narrow(*output.bufferSlot, output.hostFloatBuffer, static_cast<std::size_t>(n));
 }
 
 void IPlugBase::ClearScratchBuffers()
@@ -576,9 +633,6 @@ void IPlugBase::ConvertOutputsToFloat(int nFrames)
     {
         if (!slot.connected || slot.hostFloatBuffer == nullptr)
             continue;
-        const double* source = *slot.bufferSlot;
-        float* target = slot.hostFloatBuffer;
-        for (int s = 0; s < n; ++s)
-            target[s] = static_cast<float>(source[s]);
+        Narrow(*slot.bufferSlot, slot.hostFloatBuffer, static_cast<std::size_t>(n));
     }
 }

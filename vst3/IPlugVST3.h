@@ -202,6 +202,9 @@ private:
     void ReportParamValues(Steinberg::Vst::IParameterChanges* outputs, int32 offset);
     void ForwardMidiEvents(Steinberg::Vst::IEventList* events);
     template <typename Sample> void ProcessAudio(Steinberg::Vst::ProcessData& data);
+    // Any channel counts and block lengths: every channel connected and bound afresh, the block
+    // split into pieces of at most the max block size.
+    template <typename Sample> void ProcessAudioPieces(Steinberg::Vst::ProcessData& data);
     bool IsPluginParam(ParamID id) const { return id < static_cast<ParamID>(ParamCount()); }
     bool HasPresetList() const { return PresetCount() > 0; }
     // The preset a normalised Preset value selects, or -1.

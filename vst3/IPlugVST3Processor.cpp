@@ -294,6 +294,31 @@ void IPlugVST3::ForwardMidiEvents(IEventList* events)
 
 template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
 {
+    // The usual case, one channel each way and a block that fits the scratch buffers: what
+    // ProcessAudioPieces does for it, in one call. Tested first and on its own, without the
+    // general path's set-up, because it runs for every host block.
+    const int32 total = data.numSamples;
+    if (total > 0 && total <= MaxBlockSize() && InputChannelCount() == 1 &&
+        OutputChannelCount() == 1 && data.outputs != nullptr && data.numOutputs >= 1 &&
+        data.outputs[0].numChannels >= 1)
+    {
+        Sample** inBuffers = data.numInputs > 0 && data.inputs != nullptr
+                                 ? ChannelBuffers<Sample>(data.inputs[0])
+                                 : nullptr;
+        Sample* in =
+            inBuffers != nullptr && data.inputs[0].numChannels >= 1 ? inBuffers[0] : nullptr;
+        const Bus* ours = audioOutputs.at(0);
+        Sample** outBuffers = ChannelBuffers<Sample>(data.outputs[0]);
+        Sample* out =
+            ours != nullptr && ours->isActive() && outBuffers != nullptr ? outBuffers[0] : nullptr;
+        SampleOps<Sample>::RunMono(*this, in, out, total);
+        return;
+    }
+    ProcessAudioPieces<Sample>(data);
+}
+
+template <typename Sample> void IPlugVST3::ProcessAudioPieces(ProcessData& data)
+{
     const int32 total = data.numSamples;
     if (total <= 0)
         return;
@@ -327,16 +352,6 @@ template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
                     std::fill(out, out + total, Sample(0));
             }
         }
-        return;
-    }
-
-    // The usual case, one channel each way and a block that fits the scratch buffers: the same
-    // steps as below, in one call.
-    if (nIn == 1 && nOut == 1 && total <= chunk && hostOutBuses >= 1 &&
-        ChannelCount(data.outputs[0]) >= 1)
-    {
-        SampleOps<Sample>::RunMono(*this, inChannels >= 1 ? inBuffers[0] : nullptr,
-                                   outputChannel(0, 0), total);
         return;
     }
 

@@ -18,13 +18,6 @@ Bus* BusList::add(Bus* bus)
     return bus;
 }
 
-Bus* BusList::at(int32 index) const
-{
-    if (index < 0 || index >= count())
-        return nullptr;
-    return buses[static_cast<size_t>(index)];
-}
-
 bool BusList::removeAt(int32 index)
 {
     Bus* bus = at(index);

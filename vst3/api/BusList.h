@@ -22,8 +22,12 @@ public:
 
     // Appends `bus`, taking over the caller's reference, and returns it (null stays null).
     Bus* add(Bus* bus);
-    // Borrowed; null outside 0 .. count() - 1.
-    Bus* at(int32 index) const;
+    // Borrowed; null outside 0 .. count() - 1. Inline: the binding asks for its output bus in
+    // every block.
+    Bus* at(int32 index) const
+    {
+        return index >= 0 && index < count() ? buses[static_cast<size_t>(index)] : nullptr;
+    }
     int32 count() const { return static_cast<int32>(buses.size()); }
     // Releases the bus at `index`; later buses move down by one. False for a bad index.
     bool removeAt(int32 index);

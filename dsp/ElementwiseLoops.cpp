@@ -57,6 +57,31 @@ ZARVO_NO_LIBRARY_LOOPS void copy_plain(const double* in, double* out, std::int64
     copy_loop(in, out, n);
 }
 
+// Float to double is exact; double to float rounds to the nearest, in either instruction set.
+inline __attribute__((always_inline)) void widen_loop(const float* __restrict in,
+                                                      double* __restrict out, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = in[i];
+}
+
+inline __attribute__((always_inline)) void narrow_loop(const double* __restrict in,
+                                                       float* __restrict out, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = static_cast<float>(in[i]);
+}
+
+ZARVO_AVX void widen_avx(const float* in, double* out, std::int64_t n)
+{
+    widen_loop(in, out, n);
+}
+
+ZARVO_AVX void narrow_avx(const double* in, float* out, std::int64_t n)
+{
+    narrow_loop(in, out, n);
+}
+
 ZARVO_AVX void multiply_avx(const double* a, const double* b, double* out, std::int64_t n)
 {
     multiply_loop(a, b, out, n);
@@ -111,5 +136,20 @@ void square(const double* in, double* out, std::int64_t n)
         square_avx(in, out, n);
     else
         square_loop(in, out, n);
+}
+void widen(const float* in, double* out, std::int64_t n)
+{
+    if (has_avx)
+        widen_avx(in, out, n);
+    else
+        widen_loop(in, out, n);
+}
+
+void narrow(const double* in, float* out, std::int64_t n)
+{
+    if (has_avx)
+        narrow_avx(in, out, n);
+    else
+        narrow_loop(in, out, n);
 }
 } // namespace Zarvo::detail

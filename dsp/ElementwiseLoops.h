@@ -15,4 +15,8 @@ void scale(const double* in, double factor, double* out, std::int64_t n);
 void square(const double* in, double* out, std::int64_t n);
 // out[i] = in[i]: a loop, not a library call (blocks are short and the call costs more).
 void copy(const double* in, double* out, std::int64_t n);
+// out[i] = in[i] widened (exact), for a chain fed from 32-bit buffers; no overlap.
+void widen(const float* in, double* out, std::int64_t n);
+// out[i] = in[i] rounded to the nearest float; no overlap.
+void narrow(const double* in, float* out, std::int64_t n);
 } // namespace Zarvo::detail

@@ -183,6 +183,11 @@ void IPlugBase::ParameterChanged(int)
     IPlugLockGuard guard(lock);
 }
 
+bool IPlugBase::ProcessBlockFloat(float**, float**, int)
+{
+    return false;
+}
+
 void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
     if (nFrames <= 0)
@@ -564,6 +569,20 @@ void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
     IChannelSlot& input = inputSlots.front();
     input.connected = in != nullptr;
     double* scratch = input.scratch.data();
+    if (in != nullptr && out != nullptr && !Bypassed())
+    {
+        // The effect's own 32-bit path, if it has one: no conversion passes through the scratch
+        // buffers. The slots are bound as the scratch route binds them; the input scratch buffer
+        // keeps what it held.
+        *input.bufferSlot = scratch;
+        IChannelSlot& output = outputSlots.front();
+        output.connected = true;
+        *output.bufferSlot = output.scratch.data();
+        output.hostFloatBuffer = out;
+        const int n = BlockFrames(nFrames);
+        if (n == 0 || ProcessBlockFloat(&in, &out, n))
+            return;
+    }
     if (in != nullptr)
     {
         Widen(in, scratch,

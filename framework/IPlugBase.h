@@ -62,6 +62,13 @@ public:
     // inputs or outputs is nullptr when there are no channels in that direction. Default: output
     // c is a copy of input c, and outputs without an input are zeros.
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+    // [audio thread, lock held] The same block on the host's 32-bit buffers, for an effect that
+    // reads and writes them without the scratch buffers: it must give exactly the samples that
+    // ProcessBlock on the widened input, narrowed afterwards, gives. Returns false when it
+    // doesn't handle the block (the default), which then goes through the scratch buffers. Only
+    // the one-channel dispatch (RunMonoBlockFloat) offers it, with both channels connected and
+    // the effect not bypassed.
+    virtual bool ProcessBlockFloat(float** inputs, float** outputs, int nFrames);
 
     // --- Notifications with an empty default -----------------------------------------------------
     // [UI thread] The editor window opened, or is about to close.

@@ -1,5 +1,7 @@
 #include "plugin/ZarvoLimiter.h"
 
+#include "dsp/ElementwiseLoops.h"
+#include "dsp/PointerLayout.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
@@ -81,9 +83,8 @@ std::unique_ptr<IGraphics> ZarvoLimiter::MakeEditor()
 ZarvoLimiter::ZarvoLimiter()
     : ZarvoLimiterBase(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel", 0x00010000,
                        FourCharCode("q82g"), FourCharCode("VosR"), 1),
-      in_filter(nullptr, 1, 0, false), power_filter(1), attack_release_filter(1),
-      gain_limiter_filter(1), apply_gain_filter(1), volume_filter(1),
-      out_filter(nullptr, 1, 0, false)
+      power_filter(1), attack_release_filter(1), gain_limiter_filter(1), apply_gain_filter(1),
+      volume_filter(1)
 {
     for (int i = 0; i < kNumParams; ++i)
     {
@@ -185,3 +186,46 @@ void ZarvoLimiter::ProcessBlock(double** inputs, double** outputs, int nFrames)
     out_filter.set_array(outputs[0], nFrames);
     out_filter.render(nFrames);
 }
+
+bool ZarvoLimiter::ProcessBlockFloat(float** inputs, float** outputs, int nFrames)
+{
+    if (nFrames <= 0)
+        return true;
+    if (out_filter.output_rate() == 0)
+    {
+        std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(nFrames));
+        return true;
+    }
+    in_filter.set_array(inputs[0], nFrames);
+    out_filter.set_array(outputs[0], nFrames);
+    out_filter.render(nFrames);
+    return true;
+}
+
+namespace Zarvo
+{
+// One channel, not interleaved: channel 0 is the array. Written out here rather than left to
+// the base class, whose loop over channels and layouts this block path doesn't need.
+void HostInFilter::compute(std::int64_t frame_count)
+{
+    const std::int64_t available = detail::frames_left(frames, position, frame_count);
+    double* out = output_data[0];
+    if (available > 0 && float_array != nullptr)
+        detail::widen(float_array + position, out, available);
+    else if (available > 0)
+        detail::copy(array + position, out, available);
+    for (std::int64_t i = available; i < frame_count; ++i)
+        out[i] = 0.0;
+    position += frame_count;
+}
+
+void HostOutFilter::compute(std::int64_t frame_count)
+{
+    const std::int64_t available = detail::frames_left(frames, position, frame_count);
+    if (available > 0 && float_array != nullptr)
+        detail::narrow(input_data[0], float_array + position, available);
+    else if (available > 0)
+        detail::copy(input_data[0], array + position, available);
+    position += frame_count;
+}
+} // namespace Zarvo

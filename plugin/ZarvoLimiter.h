@@ -12,6 +12,58 @@
 
 class IGraphics;
 
+namespace Zarvo
+{
+// The chain's input filter, reading either the plug-in base's double buffers or the host's
+// 32-bit buffers, which it widens (exactly) while copying them into its block: the 32-bit route
+// then needs no conversion pass of its own. The array last set is the one read.
+class HostInFilter : public InPointerFilter<double>
+{
+public:
+    HostInFilter() : InPointerFilter<double>(nullptr, 1, 0, false) {}
+    void set_array(const double* array_, std::int64_t frames_)
+    {
+        float_array = nullptr;
+        InPointerFilter<double>::set_array(array_, frames_);
+    }
+    void set_array(const float* array_, std::int64_t frames_)
+    {
+        InPointerFilter<double>::set_array(nullptr, frames_);
+        float_array = array_;
+    }
+
+protected:
+    void compute(std::int64_t frame_count) override;
+
+private:
+    const float* float_array = nullptr;
+};
+
+// The chain's output filter, writing either double buffers or the host's 32-bit buffers, each
+// sample rounded to the nearest float as the base's narrowing does.
+class HostOutFilter : public OutPointerFilter<double>
+{
+public:
+    HostOutFilter() : OutPointerFilter<double>(nullptr, 1, 0, false) {}
+    void set_array(double* array_, std::int64_t frames_)
+    {
+        float_array = nullptr;
+        OutPointerFilter<double>::set_array(array_, frames_);
+    }
+    void set_array(float* array_, std::int64_t frames_)
+    {
+        OutPointerFilter<double>::set_array(nullptr, frames_);
+        float_array = array_;
+    }
+
+protected:
+    void compute(std::int64_t frame_count) override;
+
+private:
+    float* float_array = nullptr;
+};
+} // namespace Zarvo
+
 // The class the limiter derives from: the plug-in base bound to a VST3 host.
 using ZarvoLimiterBase = IPlugVST3;
 
@@ -57,17 +109,21 @@ public:
     // [audio thread, lock held] Limits input channel 0 into output channel 0. The whole input
     // block is read before any output is written, so the two may be the same memory.
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    // [audio thread, lock held] The same on the host's 32-bit buffers, converted inside the
+    // chain's input and output filters: the samples of ProcessBlock on the widened input,
+    // narrowed. Always handles the block.
+    bool ProcessBlockFloat(float** inputs, float** outputs, int nFrames) override;
 
 protected:
     // Builds the editor: the background, the knob strip, the four text knobs (Attack, Release,
     // Threshold, Makeup Gain) and the plain Softness knob, in drawing order.
     std::unique_ptr<IGraphics> MakeEditor();
 
-    Zarvo::InPointerFilter<double> in_filter;
+    Zarvo::HostInFilter in_filter;
     Zarvo::PowerFilter<double> power_filter;
     Zarvo::AttackReleaseFilter<double> attack_release_filter;
     Zarvo::GainLimiterFilter<double> gain_limiter_filter;
     Zarvo::ApplyGainFilter<double> apply_gain_filter;
     Zarvo::VolumeFilter<double> volume_filter;
-    Zarvo::OutPointerFilter<double> out_filter;
+    Zarvo::HostOutFilter out_filter;
 };

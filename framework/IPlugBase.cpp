@@ -59,52 +59,19 @@ void Bind(std::vector<IChannelSlot>& slots, int first, int count, double** data)
         ForConnected(slots, first, count, [&](IChannelSlot& slot) { *slot.bufferSlot = *data++; });
 }
 
-// The 32-bit conversions, for every 32-bit host block, into and out of the scratch buffers.
-// Built once more for AVX, which converts four samples per instruction where the baseline
-// converts two; chosen at run time on what the processor offers. Widening is exact and
-// narrowing rounds to the nearest float, in either form.
-#if defined(__x86_64__) || defined(__i386__)
-#define ZARVO_CONVERT_AVX __attribute__((target("avx")))
-// Read once before main; __builtin_cpu_supports also checks that the OS saves AVX registers.
-// Until then (static initialisers of other files) it is false: the baseline loops run.
-const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-#else
-#define ZARVO_CONVERT_AVX
-const bool hasAvx = false;
-#endif
-
-inline __attribute__((always_inline)) void WidenLoop(const float* __restrict source,
-                                                     double* __restrict target, std::size_t n)
+// The 32-bit conversions into and out of the scratch buffers (an effect with a 32-bit block
+// path of its own converts in its own copies instead). Widening is exact and narrowing rounds to
+// the nearest float.
+void Widen(const float* __restrict source, double* __restrict target, std::size_t n)
 {
     for (std::size_t s = 0; s < n; ++s)
         target[s] = source[s];
 }
 
-inline __attribute__((always_inline)) void NarrowLoop(const double* __restrict source,
-                                                      float* __restrict target, std::size_t n)
+void Narrow(const double* __restrict source, float* __restrict target, std::size_t n)
 {
     for (std::size_t s = 0; s < n; ++s)
         target[s] = static_cast<float>(source[s]);
-}
-
-ZARVO_CONVERT_AVX void WidenAvx(const float* source, double* target, std::size_t n)
-{
-    WidenLoop(source, target, n);
-}
-
-ZARVO_CONVERT_AVX void NarrowAvx(const double* source, float* target, std::size_t n)
-{
-    NarrowLoop(source, target, n);
-}
-
-void Widen(const float* source, double* target, std::size_t n)
-{
-    hasAvx ? WidenAvx(source, target, n) : WidenLoop(source, target, n);
-}
-
-void Narrow(const double* source, float* target, std::size_t n)
-{
-    hasAvx ? NarrowAvx(source, target, n) : NarrowLoop(source, target, n);
 }
 
 void CreateSlots(std::vector<IChannelSlot>& slots, std::vector<double*>& pointers, int count)

@@ -1,7 +1,5 @@
 #include "plugin/ZarvoLimiter.h"
 
-#include "dsp/ElementwiseLoops.h"
-#include "dsp/PointerLayout.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
@@ -201,31 +199,3 @@ bool ZarvoLimiter::ProcessBlockFloat(float** inputs, float** outputs, int nFrame
     out_filter.render(nFrames);
     return true;
 }
-
-namespace Zarvo
-{
-// One channel, not interleaved: channel 0 is the array. Written out here rather than left to
-// the base class, whose loop over channels and layouts this block path doesn't need.
-void HostInFilter::compute(std::int64_t frame_count)
-{
-    const std::int64_t available = detail::frames_left(frames, position, frame_count);
-    double* out = output_data[0];
-    if (available > 0 && float_array != nullptr)
-        detail::widen(float_array + position, out, available);
-    else if (available > 0)
-        detail::copy(array + position, out, available);
-    for (std::int64_t i = available; i < frame_count; ++i)
-        out[i] = 0.0;
-    position += frame_count;
-}
-
-void HostOutFilter::compute(std::int64_t frame_count)
-{
-    const std::int64_t available = detail::frames_left(frames, position, frame_count);
-    if (available > 0 && float_array != nullptr)
-        detail::narrow(input_data[0], float_array + position, available);
-    else if (available > 0)
-        detail::copy(input_data[0], array + position, available);
-    position += frame_count;
-}
-} // namespace Zarvo

@@ -2,8 +2,8 @@
 #include "dsp/ApplyGainFilter.h"
 #include "dsp/AttackReleaseFilter.h"
 #include "dsp/GainLimiterFilter.h"
-#include "dsp/InPointerFilter.h"
-#include "dsp/OutPointerFilter.h"
+#include "dsp/HostInFilter.h"
+#include "dsp/HostOutFilter.h"
 #include "dsp/PowerFilter.h"
 #include "dsp/VolumeFilter.h"
 #include "vst3/IPlugVST3.h"
@@ -11,58 +11,6 @@
 #include <memory>
 
 class IGraphics;
-
-namespace Zarvo
-{
-// The chain's input filter, reading either the plug-in base's double buffers or the host's
-// 32-bit buffers, which it widens (exactly) while copying them into its block: the 32-bit route
-// then needs no conversion pass of its own. The array last set is the one read.
-class HostInFilter : public InPointerFilter<double>
-{
-public:
-    HostInFilter() : InPointerFilter<double>(nullptr, 1, 0, false) {}
-    void set_array(const double* array_, std::int64_t frames_)
-    {
-        float_array = nullptr;
-        InPointerFilter<double>::set_array(array_, frames_);
-    }
-    void set_array(const float* array_, std::int64_t frames_)
-    {
-        InPointerFilter<double>::set_array(nullptr, frames_);
-        float_array = array_;
-    }
-
-protected:
-    void compute(std::int64_t frame_count) override;
-
-private:
-    const float* float_array = nullptr;
-};
-
-// The chain's output filter, writing either double buffers or the host's 32-bit buffers, each
-// sample rounded to the nearest float as the base's narrowing does.
-class HostOutFilter : public OutPointerFilter<double>
-{
-public:
-    HostOutFilter() : OutPointerFilter<double>(nullptr, 1, 0, false) {}
-    void set_array(double* array_, std::int64_t frames_)
-    {
-        float_array = nullptr;
-        OutPointerFilter<double>::set_array(array_, frames_);
-    }
-    void set_array(float* array_, std::int64_t frames_)
-    {
-        OutPointerFilter<double>::set_array(nullptr, frames_);
-        float_array = array_;
-    }
-
-protected:
-    void compute(std::int64_t frame_count) override;
-
-private:
-    float* float_array = nullptr;
-};
-} // namespace Zarvo
 
 // The class the limiter derives from: the plug-in base bound to a VST3 host.
 using ZarvoLimiterBase = IPlugVST3;

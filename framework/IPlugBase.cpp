@@ -509,7 +509,7 @@ void IPlugBase::BypassBlockFloat(int nFrames)
 // after the block. The run is RunBlock's (and RunBlockFloat's) written out for the one output
 // slot: this runs for every host block, and the calls and the loop over the slots cost as much as
 // the rest of the binding.
-void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
+void IPlugBase::RunMonoBlockGeneral(double* in, double* out, int nFrames)
 {
     if (inputSlots.size() != 1 || outputSlots.size() != 1)
         return;
@@ -529,27 +529,13 @@ void IPlugBase::RunMonoBlock(double* in, double* out, int nFrames)
         ProcessBlock(inputPointers.data(), outputPointers.data(), n);
 }
 
-void IPlugBase::RunMonoBlockFloat(float* in, float* out, int nFrames)
+void IPlugBase::RunMonoBlockFloatByScratch(float* in, float* out, int nFrames)
 {
     if (inputSlots.size() != 1 || outputSlots.size() != 1)
         return;
     IChannelSlot& input = inputSlots.front();
     input.connected = in != nullptr;
     double* scratch = input.scratch.data();
-    if (in != nullptr && out != nullptr && !Bypassed())
-    {
-        // The effect's own 32-bit path, if it has one: no conversion passes through the scratch
-        // buffers. The slots are bound as the scratch route binds them; the input scratch buffer
-        // keeps what it held.
-        *input.bufferSlot = scratch;
-        IChannelSlot& output = outputSlots.front();
-        output.connected = true;
-        *output.bufferSlot = output.scratch.data();
-        output.hostFloatBuffer = out;
-        const int n = BlockFrames(nFrames);
-        if (n == 0 || ProcessBlockFloat(&in, &out, n))
-            return;
-    }
     if (in != nullptr)
     {
         Widen(in, scratch,
@@ -600,11 +586,6 @@ void IPlugBase::ParseChannelIO(const char* channelIOStr)
     }
     CreateSlots(inputSlots, inputPointers, maxIn);
     CreateSlots(outputSlots, outputPointers, maxOut);
-}
-
-int IPlugBase::BlockFrames(int nFrames) const
-{
-    return std::min(std::max(nFrames, 0), maxBlockSize);
 }
 
 void IPlugBase::PassThrough(int nFrames)

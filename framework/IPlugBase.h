@@ -11,6 +11,7 @@
 #include "framework/IPresetSlot.h"
 #include "framework/IStateChunk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -186,6 +187,8 @@ public:
     // --- Channels --------------------------------------------------------------------------------
     int InputChannelCount() const { return static_cast<int>(inputSlots.size()); }
     int OutputChannelCount() const { return static_cast<int>(outputSlots.size()); }
+    // Exactly one input and one output channel: the block goes through RunMonoBlock(Float).
+    bool IsMonoIO() const { return inputSlots.size() == 1 && outputSlots.size() == 1; }
     const std::vector<IChannelPairing>& ChannelPairings() const { return channelPairings; }
     // True when some pairing matches; a negative count matches any.
     bool LegalIO(int nIn, int nOut) const;
@@ -226,8 +229,33 @@ public:
     // The whole dispatch for an effect with exactly one input and one output channel, in one
     // call: each channel connected when its buffer is not null and bound to it, then one run or
     // bypass. Nothing happens for another channel count.
-    void RunMonoBlock(double* in, double* out, int nFrames);
-    void RunMonoBlockFloat(float* in, float* out, int nFrames);
+    //
+    // Inline because they run for every host block: the usual block (both channels present, not
+    // bypassed, the effect taking floats itself for 32-bit buffers) costs no call beyond the
+    // effect's own; anything else takes the general form.
+    void RunMonoBlock(double* in, double* out, int nFrames)
+    {
+        if (IsPlainMonoBlock(in, out, nFrames))
+        {
+            BindMonoSlots(in, out);
+            ProcessBlock(inputPointers.data(), outputPointers.data(), nFrames);
+            return;
+        }
+        RunMonoBlockGeneral(in, out, nFrames);
+    }
+    void RunMonoBlockFloat(float* in, float* out, int nFrames)
+    {
+        if (IsPlainMonoBlock(in, out, nFrames))
+        {
+            // The slots are bound as the scratch route binds them; the input scratch buffer
+            // keeps what it held.
+            BindMonoSlots(inputSlots.front().scratch.data(), outputSlots.front().scratch.data());
+            outputSlots.front().hostFloatBuffer = out;
+            if (ProcessBlockFloat(&in, &out, nFrames))
+                return;
+        }
+        RunMonoBlockFloatByScratch(in, out, nFrames);
+    }
     // Zeros every scratch buffer.
     void ClearScratchBuffers();
 
@@ -237,7 +265,29 @@ protected:
 
 private:
     void ParseChannelIO(const char* channelIOStr);
-    int BlockFrames(int nFrames) const;
+    int BlockFrames(int nFrames) const { return std::min(std::max(nFrames, 0), maxBlockSize); }
+    // Both buffers present, a block the scratch buffers hold, one channel each way, not bypassed.
+    bool IsPlainMonoBlock(const void* in, const void* out, int nFrames) const
+    {
+        return in != nullptr && out != nullptr && nFrames > 0 && nFrames <= maxBlockSize &&
+               IsMonoIO() && !Bypassed();
+    }
+    // Connects the one input and the one output channel and points their slots at these.
+    void BindMonoSlots(double* in, double* out)
+    {
+        IChannelSlot& input = inputSlots.front();
+        IChannelSlot& output = outputSlots.front();
+        input.connected = true;
+        *input.bufferSlot = in;
+        output.connected = true;
+        *output.bufferSlot = out;
+    }
+    // RunMonoBlock for any other block: a missing buffer, a bypassed effect, a length outside
+    // 1 to the max block size, another channel count.
+    void RunMonoBlockGeneral(double* in, double* out, int nFrames);
+    // RunMonoBlockFloat through the scratch buffers (widen, ProcessBlock or bypass, narrow), for
+    // the blocks the fast form doesn't take or an effect without a 32-bit path.
+    void RunMonoBlockFloatByScratch(float* in, float* out, int nFrames);
     void PassThrough(int nFrames);
     void ConvertOutputsToFloat(int nFrames);
     double** InputPointers() { return inputPointers.empty() ? nullptr : inputPointers.data(); }

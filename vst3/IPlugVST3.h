@@ -195,13 +195,16 @@ public:
 private:
     void AddAudioBuses();
     void RegisterParameters();
-    void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes,
+    // The last point of each of the block's `count` queues.
+    void ApplyParameterChanges(Steinberg::Vst::IParameterChanges& changes, int32 count,
                                Steinberg::Vst::IParameterChanges* outputs);
     // Tells the host every plug-in parameter's value through the block's output changes (after
     // a preset load, so the host's controls follow the preset).
     void ReportParamValues(Steinberg::Vst::IParameterChanges* outputs, int32 offset);
     void ForwardMidiEvents(Steinberg::Vst::IEventList* events);
-    template <typename Sample> void ProcessAudio(Steinberg::Vst::ProcessData& data);
+    // Inlined into process: the one-channel test and call run for every host block.
+    template <typename Sample>
+    [[gnu::always_inline]] inline void ProcessAudio(Steinberg::Vst::ProcessData& data);
     // Any channel counts and block lengths: every channel connected and bound afresh, the block
     // split into pieces of at most the max block size.
     template <typename Sample> void ProcessAudioPieces(Steinberg::Vst::ProcessData& data);

@@ -157,10 +157,39 @@ tresult PLUGIN_API IPlugVST3::setProcessing(TBool)
     return kNotImplemented;
 }
 
+template <typename Sample> inline void IPlugVST3::ProcessAudio(ProcessData& data)
+{
+    // The usual case, one channel each way and a block that fits the scratch buffers: what
+    // ProcessAudioPieces does for it, in one call. Tested first and on its own, without the
+    // general path's set-up, because it runs for every host block.
+    const int32 total = data.numSamples;
+    if (total > 0 && total <= MaxBlockSize() && IsMonoIO() && data.outputs != nullptr &&
+        data.numOutputs >= 1 && data.outputs[0].numChannels >= 1)
+    {
+        Sample** inBuffers = data.numInputs > 0 && data.inputs != nullptr
+                                 ? ChannelBuffers<Sample>(data.inputs[0])
+                                 : nullptr;
+        Sample* in =
+            inBuffers != nullptr && data.inputs[0].numChannels >= 1 ? inBuffers[0] : nullptr;
+        const Bus* ours = audioOutputs.at(0);
+        Sample** outBuffers = ChannelBuffers<Sample>(data.outputs[0]);
+        Sample* out =
+            ours != nullptr && ours->isActive() && outBuffers != nullptr ? outBuffers[0] : nullptr;
+        SampleOps<Sample>::RunMono(*this, in, out, total);
+        return;
+    }
+    ProcessAudioPieces<Sample>(data);
+}
+
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
     IPlugLockGuard guard(PluginLock());
-    ApplyParameterChanges(data.inputParameterChanges, data.outputParameterChanges);
+    // Most blocks bring no changes: asked here, so that they cost one host call.
+    if (IParameterChanges* changes = data.inputParameterChanges)
+    {
+        if (const int32 count = changes->getParameterCount(); count > 0)
+            ApplyParameterChanges(*changes, count, data.outputParameterChanges);
+    }
     if (AcceptsMidi())
         ForwardMidiEvents(data.inputEvents);
     // Buffers of another sample size than the set-up's would be read with the wrong width.
@@ -208,14 +237,12 @@ void IPlugVST3::AddAudioBuses()
         addEventInput(WideText("MIDI Input").chars, 1);
 }
 
-void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes, IParameterChanges* outputs)
+void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, int32 count,
+                                      IParameterChanges* outputs)
 {
-    if (changes == nullptr)
-        return;
-    const int32 count = changes->getParameterCount();
     for (int32 i = 0; i < count; ++i)
     {
-        IParamValueQueue* queue = changes->getParameterData(i);
+        IParamValueQueue* queue = changes.getParameterData(i);
         if (queue == nullptr)
             continue;
         const int32 points = queue->getPointCount();
@@ -290,31 +317,6 @@ void IPlugVST3::ForwardMidiEvents(IEventList* events)
         }
         HandleMidiMessage(msg);
     }
-}
-
-template <typename Sample> void IPlugVST3::ProcessAudio(ProcessData& data)
-{
-    // The usual case, one channel each way and a block that fits the scratch buffers: what
-    // ProcessAudioPieces does for it, in one call. Tested first and on its own, without the
-    // general path's set-up, because it runs for every host block.
-    const int32 total = data.numSamples;
-    if (total > 0 && total <= MaxBlockSize() && InputChannelCount() == 1 &&
-        OutputChannelCount() == 1 && data.outputs != nullptr && data.numOutputs >= 1 &&
-        data.outputs[0].numChannels >= 1)
-    {
-        Sample** inBuffers = data.numInputs > 0 && data.inputs != nullptr
-                                 ? ChannelBuffers<Sample>(data.inputs[0])
-                                 : nullptr;
-        Sample* in =
-            inBuffers != nullptr && data.inputs[0].numChannels >= 1 ? inBuffers[0] : nullptr;
-        const Bus* ours = audioOutputs.at(0);
-        Sample** outBuffers = ChannelBuffers<Sample>(data.outputs[0]);
-        Sample* out =
-            ours != nullptr && ours->isActive() && outBuffers != nullptr ? outBuffers[0] : nullptr;
-        SampleOps<Sample>::RunMono(*this, in, out, total);
-        return;
-    }
-    ProcessAudioPieces<Sample>(data);
 }
 
 template <typename Sample> void IPlugVST3::ProcessAudioPieces(ProcessData& data)

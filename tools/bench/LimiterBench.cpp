@@ -482,6 +482,38 @@ std::vector<double> automated_softness_blocks(int every, int blocks)
     return times;
 }
 
+// The costliest block a Softness change can give, without the machine's own pauses in the
+// figure: right after a change to the other end of the range, 32 samples each reading another
+// slice of the gain table (so every one is stale), plus the few the block completes besides.
+// Repeated; its median is what such a block costs.
+std::vector<double> worst_softness_blocks(int repeats)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    host.warm_up();
+    // Sample k lands in the middle of slice 2047 - 2k: index = x² × 64 ÷ threshold.
+    const double threshold = 1 / plugin.gain_computer().threshold_reciprocal();
+    std::vector<float> block(32);
+    for (int k = 0; k < 32; ++k)
+    {
+        const double index = (2047 - 2 * k) * 64.0 + 32;
+        block[static_cast<std::size_t>(k)] =
+            static_cast<float>((k % 2 ? -1 : 1) * std::sqrt(index * threshold / 64));
+    }
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(repeats));
+    RealTimePriority priority;
+    for (int r = 0; r < repeats; ++r)
+    {
+        host.clear_changes();
+        host.automate(ZarvoLimiter::kSoftness, r % 2 ? 1.0 : 0.0);
+        const Clock::time_point t0 = Clock::now();
+        host.process(block.data(), host.out32.data(), 32);
+        times.push_back(nanoseconds(Clock::now() - t0));
+    }
+    return times;
+}
+
 // How long SetParamFromEditor for Softness takes, which is how long it holds the plug-in lock
 // (taken first thing, released last), with nothing else running. The single-thread scenes run
 // at real-time priority too when allowed, as an audio thread does.
@@ -627,6 +659,8 @@ void report_softness()
                       summarise(automated_softness_blocks(64, 20000)));
     print_block_times("blocks, Softness automated on every block",
                       summarise(automated_softness_blocks(1, 20000)));
+    print_block_times("costliest block: a change, 32 samples in 32 stale slices",
+                      summarise(worst_softness_blocks(5000)));
     print_block_times("SetParamFromEditor(Softness) = its lock hold",
                       summarise(editor_softness_calls(5000)));
     long changes = 0;

@@ -4,9 +4,9 @@
 // both alike:
 // - the chain against the fused loop at each block size;
 // - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames;
-// - what a Softness change costs: blocks with host automation of Softness, the time the editor's
-//   change holds the plug-in lock, and the longest 32-frame block while another thread turns
-//   Softness through the editor's path the whole time.
+// - what a Softness change costs: blocks with host automation of Softness, the costliest block
+//   a change can give, the time the editor's change holds the plug-in lock, and the longest
+//   32-frame block while another thread turns Softness through the editor's path the whole time.
 #include "plugin/ZarvoLimiter.h"
 #include "vst3host/HostParameterChanges.h"
 

@@ -2,7 +2,8 @@
 // per-sample math, at several block sizes, and the time of one gain-table rebuild (Google
 // Benchmark's table). Then, timed side by side in alternating batches so that machine noise hits
 // both alike:
-// - the chain against the fused loop at each block size;
+// - the chain against the fused loop at each block size, and the smoother's recursion alone
+//   against the fused loop at large blocks;
 // - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames;
 // - what a Softness change costs: blocks with host automation of Softness, the costliest block
 //   a change can give, the time the editor's change holds the plug-in lock, and the longest
@@ -123,6 +124,26 @@ struct FusedLimiter
 
     const double* table;
     double threshold_reciprocal, attack, release, volume;
+    double smoothed = 0;
+};
+
+// The smoother's recursion alone, as the chain's smoother computes it for equal attack and
+// release: the part of the work no arrangement of the other passes can hide. What the fused loop
+// takes beyond it is all the time the other passes get in it; the chain runs them on their own.
+struct RecursionOnly
+{
+    explicit RecursionOnly(const BenchLimiter& limiter) : attack(limiter.smoother().attack_factor())
+    {
+    }
+    void process(const double* in, double* out, std::int64_t n)
+    {
+        const double weight = 1 - attack;
+        double h = smoothed;
+        for (std::int64_t i = 0; i < n; ++i)
+            out[i] = h = weight * in[i] + attack * h;
+        smoothed = h;
+    }
+    double attack;
     double smoothed = 0;
 };
 
@@ -607,6 +628,20 @@ void report_side_by_side()
             [&](const double* in, double* out, std::int64_t k)
             { limiter.process_block(in, out, k); });
         std::printf("  %5lld frames: fused %8.1f ns, chain %8.1f ns, ratio %.2f\n",
+                    static_cast<long long>(n), t.a, t.b, t.ratio);
+    }
+
+    std::printf("\nthe smoother's recursion alone / fused loop (what the fused loop hides the "
+                "other passes under):\n");
+    for (std::int64_t n : {std::int64_t{512}, std::int64_t{4096}})
+    {
+        BenchLimiter limiter;
+        FusedLimiter fused(limiter);
+        RecursionOnly recursion(limiter);
+        const SideBySide t = side_by_side(
+            n, [&](const double* in, double* out, std::int64_t k) { fused.process(in, out, k); },
+            [&](const double* in, double* out, std::int64_t k) { recursion.process(in, out, k); });
+        std::printf("  %5lld frames: fused %8.1f ns, recursion %8.1f ns, ratio %.2f\n",
                     static_cast<long long>(n), t.a, t.b, t.ratio);
     }
 

@@ -134,6 +134,15 @@ void fill_entries(double* table, std::int32_t begin, std::int32_t end, double s)
     }
 }
 
+// The entry a sample reads: trunc(x × scale × 64), which is 0 to 131071 exactly inside the
+// table's range; negative, NaN (it fails both tests) and too large indices read the last entry.
+template <typename SampleType> inline std::int32_t table_index(SampleType x, SampleType scale)
+{
+    const SampleType index = (scale * x) * 64;
+    const SampleType safe = (index > -1 && index < kTableSize) ? index : kTableSize - 1;
+    return static_cast<std::int32_t>(safe);
+}
+
 #if defined(__SSE2__) && defined(__x86_64__)
 // The lookup two samples at a time, without branches: the index is clamped to -1 to 131071
 // (minpd yields its second operand for NaN) before truncation, and the 17-bit mask turns -1
@@ -291,9 +300,7 @@ void GainLimiterFilter<SampleType>::compute_deferred(std::int64_t frame_count)
         SampleType* out = this->output_data[static_cast<std::size_t>(c)];
         for (std::int64_t i = 0; i < frame_count; ++i)
         {
-            const SampleType index = (scale * in[i]) * 64;
-            const SampleType safe = (index > -1 && index < table_size) ? index : table_size - 1;
-            const std::int32_t j = static_cast<std::int32_t>(safe);
+            const std::int32_t j = table_index(in[i], scale);
             if (generation[j / slice_size] != current)
                 fill_slice(j / slice_size);
             out[i] = table[j];
@@ -333,12 +340,7 @@ template <typename SampleType> void GainLimiterFilter<SampleType>::compute(std::
             i = lookup_vectors(in, out, frame_count, scale, table);
 #endif
         for (; i < frame_count; ++i)
-        {
-            const SampleType index = (scale * in[i]) * 64;
-            // Truncation gives 0 to 131071 exactly inside this range; NaN fails both tests.
-            const SampleType safe = (index > -1 && index < table_size) ? index : table_size - 1;
-            out[i] = table[static_cast<std::int32_t>(safe)];
-        }
+            out[i] = table[table_index(in[i], scale)];
     }
 }
 

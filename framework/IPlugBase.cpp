@@ -507,8 +507,7 @@ void IPlugBase::BypassBlockFloat(int nFrames)
 // side, written out for one slot each: a disconnected channel, and every float channel, reads
 // and writes its scratch buffer; a connected float output is narrowed into the host's buffer
 // after the block. The run is RunBlock's (and RunBlockFloat's) written out for the one output
-// slot: this runs for every host block, and the calls and the loop over the slots cost as much as
-// the rest of the binding.
+// slot. The usual block never comes here: the inline forms in the header take it.
 void IPlugBase::RunMonoBlockGeneral(double* in, double* out, int nFrames)
 {
     if (inputSlots.size() != 1 || outputSlots.size() != 1)

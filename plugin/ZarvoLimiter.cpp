@@ -170,32 +170,29 @@ void ZarvoLimiter::ParameterChanged(int paramIdx)
     }
 }
 
-void ZarvoLimiter::ProcessBlock(double** inputs, double** outputs, int nFrames)
+template <typename Sample>
+void ZarvoLimiter::RenderChain(const Sample* in, Sample* out, int nFrames)
 {
-    if (nFrames <= 0 || inputs == nullptr || outputs == nullptr)
-        return;
     if (out_filter.output_rate() == 0)
     {
         // A host rate below 1 Hz: the chain can't run, and an error must not reach the host.
-        std::memset(outputs[0], 0, sizeof(double) * static_cast<std::size_t>(nFrames));
+        std::memset(out, 0, sizeof(Sample) * static_cast<std::size_t>(nFrames));
         return;
     }
-    in_filter.set_array(inputs[0], nFrames);
-    out_filter.set_array(outputs[0], nFrames);
+    in_filter.set_array(in, nFrames);
+    out_filter.set_array(out, nFrames);
     out_filter.render(nFrames);
+}
+
+void ZarvoLimiter::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+    if (nFrames > 0 && inputs != nullptr && outputs != nullptr)
+        RenderChain<double>(inputs[0], outputs[0], nFrames);
 }
 
 bool ZarvoLimiter::ProcessBlockFloat(float** inputs, float** outputs, int nFrames)
 {
-    if (nFrames <= 0)
-        return true;
-    if (out_filter.output_rate() == 0)
-    {
-        std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(nFrames));
-        return true;
-    }
-    in_filter.set_array(inputs[0], nFrames);
-    out_filter.set_array(outputs[0], nFrames);
-    out_filter.render(nFrames);
+    if (nFrames > 0)
+        RenderChain<float>(inputs[0], outputs[0], nFrames);
     return true;
 }

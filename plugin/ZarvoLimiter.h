@@ -66,6 +66,8 @@ protected:
     // Builds the editor: the background, the knob strip, the four text knobs (Attack, Release,
     // Threshold, Makeup Gain) and the plain Softness knob, in drawing order.
     std::unique_ptr<IGraphics> MakeEditor();
+    // One block of either sample type through the chain, whose pointer filters take both.
+    template <typename Sample> void RenderChain(const Sample* in, Sample* out, int nFrames);
 
     Zarvo::HostInFilter in_filter;
     Zarvo::PowerFilter<double> power_filter;

@@ -52,6 +52,7 @@ private:
     const IPlugParameter& param;
 };
 
+// The unit of a parameter group: 0 for no group, else its 1-based place in the group list,
 // appending the group when it is new. The list keeps the parameter's own text.
 UnitID UnitForGroup(std::vector<const char*>& groups, const char* group)
 {

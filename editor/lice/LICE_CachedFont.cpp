@@ -14,9 +14,9 @@ namespace
 {
 constexpr int kOwnsHandle = 0x400;
 constexpr int kPrefersNative = 0x200;
+} // namespace
 
-// UTF-8 to characters; a malformed sequence becomes U+FFFD.
-std::vector<std::uint32_t> DecodeUtf8(const char* text, int len)
+std::vector<std::uint32_t> LICE_DecodeUtf8(const char* text, int len)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     const std::size_t n = len < 0 ? std::strlen(text) : static_cast<std::size_t>(len);
@@ -27,7 +27,9 @@ std::vector<std::uint32_t> DecodeUtf8(const char* text, int len)
         const unsigned char lead = s[i];
         int extra = 0;
         std::uint32_t c = lead;
-        if (lead >= 0xf0 && lead < 0xf5)
+        if (lead >= 0xf5) // would encode more than U+10FFFF
+            extra = -1;
+        else if (lead >= 0xf0)
             extra = 3, c = lead & 0x07u;
         else if (lead >= 0xe0)
             extra = 2, c = lead & 0x0fu;
@@ -45,7 +47,9 @@ std::vector<std::uint32_t> DecodeUtf8(const char* text, int len)
             }
             c = (c << 6) | (s[j] & 0x3fu);
         }
-        if (extra < 0 || (extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10ffff)))
+        // Overlong forms, surrogate halves and values past U+10FFFF are malformed too.
+        if (extra < 0 || (extra == 2 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) ||
+            (extra == 3 && (c < 0x10000 || c > 0x10ffff)))
         {
             out.push_back(0xfffd);
             i += 1;
@@ -56,6 +60,9 @@ std::vector<std::uint32_t> DecodeUtf8(const char* text, int len)
     }
     return out;
 }
+
+namespace
+{
 
 // Blends one glyph in the colour; opacity 0..255 scales its coverage.
 void BlendGlyph(LICE_IBitmap& dest, const LICE_Glyph& glyph, int x0, int y0, const LICE_Rect& clip,
@@ -137,11 +144,6 @@ void LICE_CachedFont::SetTextColor(std::uint32_t argb)
     impl->color = argb;
 }
 
-std::uint32_t LICE_CachedFont::TextColor() const
-{
-    return impl->color;
-}
-
 int LICE_CachedFont::GlyphsRasterised() const
 {
     return impl->rasterised;
@@ -159,7 +161,7 @@ int LICE_CachedFont::DrawUtf8Text(LICE_IBitmap* dest, const char* text, int len,
         impl->source->DrawNative(dest, text, len, rect, flags, impl->color))
         return impl->source->LineHeight();
 
-    const std::vector<std::uint32_t> characters = DecodeUtf8(text, len);
+    const std::vector<std::uint32_t> characters = LICE_DecodeUtf8(text, len);
     int width = 0;
     for (std::uint32_t c : characters)
         width += impl->Glyph(c).advance;

@@ -1,6 +1,15 @@
 #pragma once
 #include "editor/lice/LICE_IBitmap.h"
 
+#include <cstdint>
+#include <vector>
+
+// UTF-8 (len −1: up to the terminating zero) to characters, as the kit's text drawing reads it:
+// every malformed byte sequence (a stray or missing continuation byte, an overlong form, a
+// surrogate half, a value past U+10FFFF) becomes one U+FFFD and decoding goes on after its
+// first byte.
+std::vector<std::uint32_t> LICE_DecodeUtf8(const char* text, int len);
+
 // A font the kit draws text with, made from a system font handle (an HFONT on Windows; on other
 // systems the handle LICE_CreateSystemFont returns). Glyphs are cached after their first use,
 // so drawing a text again rasterises nothing.
@@ -21,7 +30,6 @@ public:
     void SetFromHFont(void* font, int flags);
     // Text colour: A in the top byte, then R, G, B.
     void SetTextColor(std::uint32_t argb);
-    std::uint32_t TextColor() const;
 
     // Draws UTF-8 text (len −1: up to the terminating zero) into dest within rect. Flags, as the
     // Win32 DrawText values: LICE_DT_CENTER, LICE_DT_RIGHT (otherwise left-aligned), LICE_DT_NOCLIP

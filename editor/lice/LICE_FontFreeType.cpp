@@ -66,7 +66,6 @@ public:
     explicit FreeTypeGlyphs(SystemFont& font_) : font(font_) {}
 
     int LineHeight() const override { return font.lineHeight; }
-    int Ascent() const override { return font.ascent; }
 
     bool Render(std::uint32_t codepoint, LICE_Glyph& glyph) override
     {

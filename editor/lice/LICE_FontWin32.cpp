@@ -57,7 +57,6 @@ public:
     GdiGlyphs& operator=(const GdiGlyphs&) = delete;
 
     int LineHeight() const override { return lineHeight; }
-    int Ascent() const override { return ascent; }
 
     bool Render(std::uint32_t codepoint, LICE_Glyph& glyph) override
     {

@@ -24,9 +24,9 @@ class LICE_GlyphSource
 {
 public:
     virtual ~LICE_GlyphSource() = default;
-    // Line height (the cell height) and the baseline's distance from the line's top, in pixels.
+    // Line height (the cell height) in pixels; each glyph carries its own place below the
+    // line's top.
     virtual int LineHeight() const = 0;
-    virtual int Ascent() const = 0;
     // Rasterises one character; false when the font can't (the kit then skips it).
     virtual bool Render(std::uint32_t codepoint, LICE_Glyph& glyph) = 0;
     // Draws (or with LICE_DT_CALCRECT measures) with the system's own text drawing where that

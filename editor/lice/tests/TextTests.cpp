@@ -222,6 +222,37 @@ TEST(Text, GlyphsAreRasterisedOnce)
 }
 #endif
 
+TEST(Text, Utf8DecodesCharactersAndMarksEveryMalformedSequence)
+{
+    constexpr std::uint32_t kBad = 0xfffd;
+    struct Case
+    {
+        const char* text;
+        std::vector<std::uint32_t> expected;
+    };
+    // A malformed sequence gives one U+FFFD for its first byte; what follows is read afresh, so
+    // its continuation bytes are stray ones.
+    const Case cases[] = {
+        {"dB", {'d', 'B'}},
+        {"\xc2\xb5s", {0xb5, 's'}},                     // µ, two bytes
+        {"\xe2\x88\x9e", {0x221e}},                     // ∞, three bytes
+        {"\xf0\x9f\x8e\xb5", {0x1f3b5}},                // four bytes
+        {"\xf4\x8f\xbf\xbf", {0x10ffff}},               // the last character
+        {"\x80\x61", {kBad, 'a'}},                      // stray continuation byte
+        {"\xc0\xaf", {kBad, kBad}},                     // overlong '/'
+        {"\xe0\x80\xaf", {kBad, kBad, kBad}},           // overlong, three bytes
+        {"\xed\xa0\x80", {kBad, kBad, kBad}},           // surrogate half
+        {"\xf4\x90\x80\x80", {kBad, kBad, kBad, kBad}}, // past U+10FFFF
+        {"\xf5\x80\x80\x80", {kBad, kBad, kBad, kBad}}, // leads F5 to FF start nothing
+        {"\xf8\x80\x80", {kBad, kBad, kBad}},
+        {"\xe2\x88", {kBad, kBad}},   // cut short at the end
+        {"\xe2(x", {kBad, '(', 'x'}}, // cut short by a plain byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LICE_DecodeUtf8(c.text, -1), c.expected) << c.text;
+    EXPECT_EQ(LICE_DecodeUtf8("ab\0c", 4), (std::vector<std::uint32_t>{'a', 'b', 0, 'c'}));
+}
+
 TEST(Text, FontsForAnyFaceAndStyle)
 {
     struct Case

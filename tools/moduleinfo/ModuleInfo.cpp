@@ -1,5 +1,6 @@
 #include "ModuleInfo.h"
 
+#include "common/JsonText.h"
 #include "vst3host/HostText.h"
 
 #include <algorithm>
@@ -15,32 +16,6 @@ namespace
 template <std::size_t N> std::string Field(const char (&field)[N])
 {
     return vst3host::FixedText(field, N);
-}
-
-// A JSON string literal; control characters are escaped, other bytes pass as they are.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-        {
-            out += '\\';
-            out += c;
-        }
-        else if (u < 0x20)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        }
-        else
-        {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::string Bool(bool value)
@@ -142,12 +117,12 @@ std::string ModuleInfoJson(const vst3host::Vst3Module& module, const std::string
 
     std::ostringstream out;
     out << "{\n";
-    out << "  \"Name\": " << Quoted(name) << ",\n";
-    out << "  \"Version\": " << Quoted(version) << ",\n";
+    out << "  \"Name\": " << JsonQuoted(name) << ",\n";
+    out << "  \"Version\": " << JsonQuoted(version) << ",\n";
     out << "  \"Factory Info\": {\n";
-    out << "    \"Vendor\": " << Quoted(Field(factory.vendor)) << ",\n";
-    out << "    \"URL\": " << Quoted(Field(factory.url)) << ",\n";
-    out << "    \"E-Mail\": " << Quoted(Field(factory.email)) << ",\n";
+    out << "    \"Vendor\": " << JsonQuoted(Field(factory.vendor)) << ",\n";
+    out << "    \"URL\": " << JsonQuoted(Field(factory.url)) << ",\n";
+    out << "    \"E-Mail\": " << JsonQuoted(Field(factory.email)) << ",\n";
     out << "    \"Flags\": {\n";
     out << "      \"Unicode\": " << Bool(factory.flags & PFactoryInfo::kUnicode) << ",\n";
     out << "      \"Classes Discardable\": "
@@ -163,18 +138,19 @@ std::string ModuleInfoJson(const vst3host::Vst3Module& module, const std::string
         const vst3host::Vst3ClassInfo& c = classes[i];
         const std::string cid = ClassIdText(c.info.cid);
         out << (i == 0 ? "\n" : ",\n") << "    {\n";
-        out << "      \"CID\": " << Quoted(cid) << ",\n";
-        out << "      \"Category\": " << Quoted(Field(c.info.category)) << ",\n";
-        out << "      \"Name\": " << Quoted(Field(c.info.name)) << ",\n";
-        out << "      \"Vendor\": " << Quoted(c.hasInfo2 ? Field(c.info2.vendor) : "") << ",\n";
-        out << "      \"Version\": " << Quoted(c.hasInfo2 ? Field(c.info2.version) : "") << ",\n";
-        out << "      \"SDKVersion\": " << Quoted(c.hasInfo2 ? Field(c.info2.sdkVersion) : "")
+        out << "      \"CID\": " << JsonQuoted(cid) << ",\n";
+        out << "      \"Category\": " << JsonQuoted(Field(c.info.category)) << ",\n";
+        out << "      \"Name\": " << JsonQuoted(Field(c.info.name)) << ",\n";
+        out << "      \"Vendor\": " << JsonQuoted(c.hasInfo2 ? Field(c.info2.vendor) : "") << ",\n";
+        out << "      \"Version\": " << JsonQuoted(c.hasInfo2 ? Field(c.info2.version) : "")
+            << ",\n";
+        out << "      \"SDKVersion\": " << JsonQuoted(c.hasInfo2 ? Field(c.info2.sdkVersion) : "")
             << ",\n";
         out << "      \"Sub Categories\": [";
         const std::vector<std::string> subCategories =
             SplitSubCategories(c.hasInfo2 ? Field(c.info2.subCategories) : "");
         for (std::size_t s = 0; s < subCategories.size(); ++s)
-            out << (s == 0 ? "" : ", ") << Quoted(subCategories[s]);
+            out << (s == 0 ? "" : ", ") << JsonQuoted(subCategories[s]);
         out << "],\n";
         out << "      \"Class Flags\": " << (c.hasInfo2 ? c.info2.classFlags : 0u) << ",\n";
         out << "      \"Cardinality\": " << c.info.cardinality << ",\n";
@@ -184,7 +160,7 @@ std::string ModuleInfoJson(const vst3host::Vst3Module& module, const std::string
         {
             out << (s == 0 ? "\n" : ",\n")
                 << "        {\"Scale Factor\": " << ScaleText(snapshots[s].scale)
-                << ", \"Path\": " << Quoted(snapshots[s].path) << "}";
+                << ", \"Path\": " << JsonQuoted(snapshots[s].path) << "}";
         }
         out << (snapshots.empty() ? "]\n" : "\n      ]\n");
         out << "    }";

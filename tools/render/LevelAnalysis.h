@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <ebur128.h>
 #include <limits>
-#include <memory>
 #include <vector>
 
 // Levels of one side of a render (the input or the output). Linear peaks (1.0 is 0 dBFS);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -13,6 +12,7 @@ namespace
 constexpr int kHeight = 640;
 constexpr double kLeft = 90.0;
 constexpr double kRight = PlotRequest::kWidth - 50.0;
+static_assert(PlotRequest::kColumns == kRight - kLeft, "one column per pixel of the drawing area");
 constexpr double kWaveTop = 50.0;
 constexpr double kWaveBottom = 370.0;
 constexpr double kReductionTop = 420.0;
@@ -204,9 +204,10 @@ bool WritePlot(const PlotRequest& request, int fd, std::string& error)
             std::isfinite(db))
             largest = std::max(largest, db);
     }
-    const double range = NiceStep(std::max(1.0, static_cast<double>(largest)), 1) *
-                         std::ceil(std::max(1.0, static_cast<double>(largest)) /
-                                   NiceStep(std::max(1.0, static_cast<double>(largest)), 1));
+    // The scale reaches the largest reduction (at least 1 dB), rounded up to a whole step.
+    const double reach = std::max(1.0, static_cast<double>(largest));
+    const double reachStep = NiceStep(reach, 1);
+    const double range = reachStep * std::ceil(reach / reachStep);
     const auto reductionY = [&](double db)
     { return kReductionTop + (kReductionBottom - kReductionTop) * std::min(db, range) / range; };
     if (request.fadeInFrames > 0 && request.frames > 0)

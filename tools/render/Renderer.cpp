@@ -11,11 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <sndfile.h>
-#include <type_traits>
 #include <unistd.h>
 
 using namespace Steinberg;
@@ -140,6 +137,23 @@ bool MakeInstances(vst3host::Vst3Module& module, int count, Instances& instances
     return true;
 }
 
+// One block through `plugin` in the render's sample type; false, with the error, when the
+// plug-in reports a failure.
+template <class Sample>
+bool ProcessBlock(vst3host::Vst3Plugin& plugin, const Sample* input, Sample* result, int32 length,
+                  std::string& error)
+{
+    tresult answer = kResultOk;
+    if constexpr (sizeof(Sample) == sizeof(float))
+        answer = plugin.Process32(&input, &result, length);
+    else
+        answer = plugin.Process64(&input, &result, length);
+    if (answer == kResultOk)
+        return true;
+    error = "process of " + plugin.ClassName() + " failed";
+    return false;
+}
+
 // Renders kProbeSeconds of a constant -100 dBFS through `probe` (set up like the render's
 // instances) and reads off the plug-in's steady gain on quiet material and the frames its gain
 // takes after the reset to come within kFadeInToleranceDb of it. Without a usable steady gain
@@ -156,18 +170,8 @@ bool ProbeFadeIn(vst3host::Vst3Plugin& probe, int sampleRate, int block, RenderR
     for (std::int64_t first = 0; first < frames; first += block)
     {
         const auto length = static_cast<int32>(std::min<std::int64_t>(block, frames - first));
-        const Sample* input = in.data();
-        Sample* result = out.data();
-        tresult answer = kResultOk;
-        if constexpr (sizeof(Sample) == sizeof(float))
-            answer = probe.Process32(&input, &result, length);
-        else
-            answer = probe.Process64(&input, &result, length);
-        if (answer != kResultOk)
-        {
-            error = "process of " + probe.ClassName() + " failed";
+        if (!ProcessBlock(probe, in.data(), out.data(), length, error))
             return false;
-        }
         for (int32 i = 0; i < length; ++i)
             gains.push_back(std::fabs(static_cast<double>(out[static_cast<std::size_t>(i)])) /
                             static_cast<double>(in[0]));
@@ -246,18 +250,9 @@ bool RenderFrames(AudioSource& source, SNDFILE* sink, Instances& instances,
             for (std::int64_t first = 0; first < got; first += block)
             {
                 const auto length = static_cast<int32>(std::min<std::int64_t>(block, got - first));
-                const Sample* input = in[index].data() + first;
-                Sample* result = out[index].data() + first;
-                tresult answer = kResultOk;
-                if constexpr (sizeof(Sample) == sizeof(float))
-                    answer = instances[index]->Process32(&input, &result, length);
-                else
-                    answer = instances[index]->Process64(&input, &result, length);
-                if (answer != kResultOk)
-                {
-                    error = "process of " + instances[index]->ClassName() + " failed";
+                if (!ProcessBlock(*instances[index], in[index].data() + first,
+                                  out[index].data() + first, length, error))
                     return false;
-                }
             }
             analysis.AddChannel(in[index].data(), out[index].data(), got, done);
         }

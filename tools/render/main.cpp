@@ -1,6 +1,7 @@
 // zarvo-render: renders a sound file through the limiter's VST3 module, offline, the way a host
 // would play it, and reports the levels.
 #include "Renderer.h"
+#include "common/JsonText.h"
 
 #include <climits>
 #include <cmath>
@@ -94,25 +95,6 @@ std::string JsonDecibels(double linear)
     return linear > 0.0 ? JsonNumber(20.0 * std::log10(linear), 2) : "null";
 }
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else if (static_cast<unsigned char>(c) < 0x20)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        }
-        else
-            out += c;
-    }
-    return out + "\"";
-}
-
 std::string Loudness(double lufs)
 {
     if (!std::isfinite(lufs))
@@ -135,8 +117,8 @@ void PrintJson(const RenderSettings& settings, const RenderReport& report)
     const GainReduction& gr = report.reduction;
     std::printf("{\"input\": %s, \"output\": %s, \"seconds\": %s, \"channels\": %d, "
                 "\"sample_rate\": %d, \"block\": %d, \"render_seconds\": %s,\n",
-                settings.demo ? "null" : JsonString(settings.input).c_str(),
-                JsonString(settings.output).c_str(),
+                settings.demo ? "null" : JsonQuoted(settings.input).c_str(),
+                JsonQuoted(settings.output).c_str(),
                 JsonNumber(static_cast<double>(report.frames) / rate, 6).c_str(), report.channels,
                 report.sampleRate, settings.block, JsonNumber(report.seconds, 3).c_str());
     std::printf(" \"input_levels\": %s,\n", LevelsJson(report.input).c_str());

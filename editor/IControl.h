@@ -60,7 +60,8 @@ public:
     virtual bool Draw(IGraphics& graphics) = 0;
 
     // [any thread] A value from the plug-in. The first one also becomes the default and leaves
-    // the control clean; later different ones are stored (unclamped) and mark it for redraw.
+    // the control clean (stored as it comes); later different ones are stored, clamped to the
+    // control's limits, and mark it for redraw.
     void SetValueFromParam(double normalized) override;
     // [UI thread] The text of a text entry without a parameter. Default: nothing.
     virtual void SetTextFromEntry(const char* text);

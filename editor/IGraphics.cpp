@@ -5,6 +5,7 @@
 #include "framework/IPlugBase.h"
 #include "framework/IPlugLock.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,24 @@
 
 namespace
 {
+// The text after the last '.' of fileName (everything after the first character when there is
+// no dot), compared with "png" ignoring case.
+bool HasPngExtension(const char* fileName)
+{
+    if (fileName == nullptr || fileName[0] == 0)
+        return false;
+    const char* dot = std::strrchr(fileName, '.');
+    const char* ext = dot != nullptr ? dot + 1 : fileName + 1;
+    const char png[] = "png";
+    for (int i = 0; i < 4; ++i)
+    {
+        const int c = std::tolower(static_cast<unsigned char>(ext[i]));
+        if (c != png[i])
+            return false;
+    }
+    return true;
+}
+
 // The process-wide caches. Each is a list behind a lock of its own; the objects live in static
 // storage for the life of the module and are emptied by ReleaseCaches (and, should that never
 // run, by their destructors).
@@ -384,14 +403,8 @@ void IGraphics::PromptParamInput(IControl* control, IPlugParameter* param, const
             control->SetValueFromUser(param->NormalizeValue(chosen->ChosenItemIdx()));
         return;
     }
-    double v = param->Value();
-    if (param->InvertedDisplay())
-        v = -v;
-    char initial[64];
-    if (param->Precision() == 0)
-        std::snprintf(initial, sizeof initial, "%d", IPlugParameter::TruncateToInt(v));
-    else
-        std::snprintf(initial, sizeof initial, "%.*f", param->Precision(), v);
+    char initial[32];
+    param->FormatNumber(param->Value(), initial);
     OpenTextEntry(control, control->TextStyle(), area, initial, param);
 }
 
@@ -570,6 +583,34 @@ int IGraphics::CachedFontCount()
 void IGraphics::MakeSurface()
 {
     surface = std::make_unique<LICE_SysBitmap>(width, height);
+}
+
+void IGraphics::MarkAllDirty()
+{
+    for (const std::unique_ptr<IControl>& control : controls)
+        control->MarkDirty(false);
+}
+
+void IGraphics::CommitEntryText(IControl& control, IPlugParameter* param, const char* text)
+{
+    if (param != nullptr)
+        control.SetValueFromUser(param->NormalizeValue(param->ParseValue(text)));
+    else
+        control.SetTextFromEntry(text);
+}
+
+int IGraphics::TimerIntervalMs() const
+{
+    if (frameRate <= 0)
+        return 1000;
+    return frameRate > 1000 ? 1 : static_cast<int>(1000.0 / frameRate);
+}
+
+std::unique_ptr<LICE_IBitmap> IGraphics::LoadPlatformBitmap(int resourceId, const char* fileName)
+{
+    if (!HasPngExtension(fileName))
+        return nullptr;
+    return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
 }
 
 bool IGraphics::DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure)

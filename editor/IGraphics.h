@@ -103,14 +103,13 @@ public:
     virtual void HidePointer();
     virtual void ShowPointer();
     // Loads a picture for the bitmap cache: resourceId from the module's resources; fileName only
-    // selects the format by its extension. Null when it can't be loaded.
-    virtual std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId,
-                                                             const char* fileName) = 0;
+    // selects the format by its extension (the text after the last '.', or after the first
+    // character without one; "png" in any case is the one format). Null when it can't be loaded.
+    virtual std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId, const char* fileName);
 
-    // --- Building the editor [constructing thread]
-    // ------------------------------------------------ The strip of resourceId, from the bitmap
-    // cache or loaded into it; frames stacked top to bottom. Without a picture the strip has no
-    // bitmap and a size of 0 × 0.
+    // --- Building the editor [constructing thread] -----------------------------------------------
+    // The strip of resourceId, from the bitmap cache or loaded into it; frames stacked top to
+    // bottom. Without a picture the strip has no bitmap and a size of 0 × 0.
     IBitmapStrip LoadBitmapStrip(int resourceId, const char* fileName, int frameCount = 1);
     // Inserts a full-picture IBitmapControl (no parameter, copy blend) at index 0.
     void AddBackground(int resourceId, const char* fileName);
@@ -136,17 +135,17 @@ public:
     // stored in the style. Null when no system font can be made.
     LICE_CachedFont* FindFont(ITextStyle& style);
 
-    // --- Redrawing, for the window [UI thread]
-    // ---------------------------------------------------- Grows area (pass the empty rectangle) by
-    // the drawing area of every dirty control; true when there was one.
+    // --- Redrawing, for the window [UI thread] ---------------------------------------------------
+    // Grows area (pass the empty rectangle) by the drawing area of every dirty control; true when
+    // there was one.
     bool CollectDirtyArea(IRectangle& area);
-    // One draw pass over area: draws the controls that meet it onto the surface, marks them clean
-    // and copies area to the window. With no controls nothing is drawn or copied and the result
-    // is true; otherwise CopyToScreen's result.
+    // One draw pass over area: draws the controls that meet it onto the surface and copies area
+    // to the window. With strict drawing every control is marked clean after its turn, drawn or
+    // not (a change still pending on the audio thread stays for the next pass). With no controls
+    // nothing is drawn or copied and the result is true; otherwise CopyToScreen's result.
     bool DrawArea(const IRectangle& area);
 
-    // --- Values
-    // ------------------------------------------------------------------------------------
+    // --- Values ----------------------------------------------------------------------------------
     void SetControlsFromParam(int paramIdx, double value, bool isNormalized) override;
     // [UI thread] The prompt for param over area: a popup of its named values for a list (or a
     // switch with value texts), whose choice goes to control's SetValueFromUser; a text entry
@@ -173,8 +172,7 @@ public:
     // −1 for none.
     int FindControl(int x, int y, bool forMouseOver = false) const;
 
-    // --- State
-    // ------------------------------------------------------------------------------------
+    // --- State -----------------------------------------------------------------------------------
     int ControlCount() const override { return static_cast<int>(controls.size()); }
     IEditorControl* Control(int idx) override { return GetControl(idx); }
     // The control at idx, or null outside the list.
@@ -223,6 +221,14 @@ public:
 protected:
     // (Re)creates the surface at the editor's size.
     void MakeSurface();
+    // Marks every control dirty, as a window that opens does.
+    void MarkAllDirty();
+    // What a text entry's commit does with its text: through param's ParseValue and the
+    // control's SetValueFromUser, or the control's SetTextFromEntry without a parameter.
+    static void CommitEntryText(IControl& control, IPlugParameter* param, const char* text);
+    // The window timer's period for the frame rate: trunc(1000 / rate) ms, at least 1; 1000 for
+    // a rate that is not positive.
+    int TimerIntervalMs() const;
 
     void* moduleInstance = nullptr;
     // Pointer state for the platform classes' HidePointer and ShowPointer.

@@ -3,30 +3,6 @@
 #include "editor/lice/LICE.h"
 #include "framework/IPlugParameter.h"
 
-#include <cctype>
-#include <cstring>
-
-namespace
-{
-// The text after the last '.' of fileName (everything after the first character when there is
-// no dot), compared with "png" ignoring case.
-bool HasPngExtension(const char* fileName)
-{
-    if (fileName == nullptr || fileName[0] == 0)
-        return false;
-    const char* dot = std::strrchr(fileName, '.');
-    const char* ext = dot != nullptr ? dot + 1 : fileName + 1;
-    const char png[] = "png";
-    for (int i = 0; i < 4; ++i)
-    {
-        const int c = std::tolower(static_cast<unsigned char>(ext[i]));
-        if (c != png[i])
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 IGraphicsHeadless::IGraphicsHeadless(IPlugBase& plug, int w, int h, int fps)
     : IGraphics(plug, w, h, fps)
 {
@@ -85,8 +61,7 @@ void IGraphicsHeadless::OpenTextEntry(IControl* control, const ITextStyle& style
 void* IGraphicsHeadless::OpenWindow(void*)
 {
     ++openCalls;
-    for (int i = 0; i < ControlCount(); ++i)
-        GetControl(i)->MarkDirty(false);
+    MarkAllDirty();
     return nullptr;
 }
 
@@ -100,29 +75,13 @@ void IGraphicsHeadless::ShowPointer()
     pointerHidden = false;
 }
 
-std::unique_ptr<LICE_IBitmap> IGraphicsHeadless::LoadPlatformBitmap(int resourceId,
-                                                                    const char* fileName)
-{
-    if (!HasPngExtension(fileName))
-        return nullptr;
-    return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
-}
-
 void IGraphicsHeadless::CommitTextEntry(const char* text)
 {
     if (!entryOpen || entries.empty())
         return;
     entryOpen = false;
     const TextEntry& entry = entries.back();
-    if (entry.param != nullptr)
-    {
-        const double plain = entry.param->ParseValue(text);
-        entry.control->SetValueFromUser(entry.param->NormalizeValue(plain));
-    }
-    else
-    {
-        entry.control->SetTextFromEntry(text);
-    }
+    CommitEntryText(*entry.control, entry.param, text);
 }
 
 void IGraphicsHeadless::ClearRecords()

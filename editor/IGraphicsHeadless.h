@@ -42,8 +42,6 @@ public:
     void* WindowHandle() override { return nullptr; }
     void HidePointer() override;
     void ShowPointer() override;
-    // A PNG (by the file name's extension, ignoring case) from the module's resources.
-    std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId, const char* fileName) override;
 
     // The item index the next popups choose in the top menu; −1 (the start) dismisses them.
     void SetPopupChoice(int itemIdx) { popupChoice = itemIdx; }

@@ -35,14 +35,6 @@ HINSTANCE Instance(void* module)
     return static_cast<HINSTANCE>(module);
 }
 
-// The timer interval for a frame rate: trunc(1000 / rate) ms, at least 1.
-UINT TimerInterval(int frameRate)
-{
-    if (frameRate <= 0 || frameRate > 1000)
-        return frameRate <= 0 ? 1000u : 1u;
-    return static_cast<UINT>(1000.0 / frameRate);
-}
-
 IMouseModifiers MouseModifiers(WPARAM wParam)
 {
     IMouseModifiers mods;
@@ -191,7 +183,8 @@ LRESULT CALLBACK IGraphicsWinProcs::WindowProc(HWND hwnd, UINT msg, WPARAM wPara
         auto* g = static_cast<IGraphicsWin*>(create->lpCreateParams);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
         if (g != nullptr)
-            SetTimer(hwnd, IGraphicsWin::kTimerId, TimerInterval(g->FrameRate()), nullptr);
+            SetTimer(hwnd, IGraphicsWin::kTimerId, static_cast<UINT>(g->TimerIntervalMs()),
+                     nullptr);
         SetFocus(hwnd);
         return 0;
     }
@@ -677,10 +670,7 @@ void IGraphicsWin::CloseTextEntry(bool commit)
         DeleteObject(font);
     if (!commit || control == nullptr)
         return;
-    if (param != nullptr)
-        control->SetValueFromUser(param->NormalizeValue(param->ParseValue(text)));
-    else
-        control->SetTextFromEntry(text);
+    CommitEntryText(*control, param, text);
 }
 
 void IGraphicsWin::TextEntryStep()
@@ -952,8 +942,7 @@ void* IGraphicsWin::OpenWindow(void* parentHandle)
         return nullptr;
     }
     window = made;
-    for (int i = 0; i < ControlCount(); ++i)
-        GetControl(i)->MarkDirty(false);
+    MarkAllDirty();
 
     if (ShowsTooltips())
     {
@@ -1038,17 +1027,6 @@ void IGraphicsWin::ShowPointer()
     SetCursorPos(savedPointerX, savedPointerY);
     ShowCursor(TRUE);
     pointerHidden = false;
-}
-
-std::unique_ptr<LICE_IBitmap> IGraphicsWin::LoadPlatformBitmap(int resourceId, const char* fileName)
-{
-    if (fileName == nullptr || fileName[0] == '\0')
-        return nullptr;
-    const char* dot = std::strrchr(fileName, '.');
-    const char* extension = dot != nullptr ? dot + 1 : fileName + 1;
-    if (_stricmp(extension, "png") != 0)
-        return nullptr;
-    return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
 }
 
 HWND IGraphicsWin::MainWindow()

@@ -78,8 +78,6 @@ public:
     void* WindowHandle() override;
     void HidePointer() override;
     void ShowPointer() override;
-    // The PNG resource resourceId of the module, when fileName's extension is "png" (any case).
-    std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId, const char* fileName) override;
 
     // The host's top-level window (found from the last parent, or by class name), or null.
     HWND__* MainWindow();

@@ -198,9 +198,7 @@ void IGraphicsX11::OpenTextEntry(IControl* control, const ITextStyle& style, con
     {
         X11Window::ErrorTrap trap(window.Connection());
         XSetInputFocus(window.Connection(), window.Handle(), RevertToParent, CurrentTime);
-        DrawTextEntry();
-        window.Put(*Surface(),
-                   LICE_Rect{entry.box.left, entry.box.top, entry.box.right, entry.box.bottom});
+        CopyToScreen(entry.box);
     }
 }
 
@@ -215,8 +213,7 @@ void* IGraphicsX11::OpenWindow(void* parent)
     runLoop = pendingRunLoop;
     runLoop->addRef();
     client = new RunLoopClient(this);
-    const Linux::TimerInterval interval =
-        static_cast<Linux::TimerInterval>(1000.0 / std::max(FrameRate(), 1));
+    const auto interval = static_cast<Linux::TimerInterval>(TimerIntervalMs());
     const bool events = runLoop->registerEventHandler(client, window.Descriptor()) == kResultOk;
     const bool timer = events && runLoop->registerTimer(client, interval) == kResultOk;
     if (!timer)
@@ -231,8 +228,7 @@ void* IGraphicsX11::OpenWindow(void* parent)
         window.Close();
         return nullptr;
     }
-    for (int i = 0; i < ControlCount(); ++i)
-        GetControl(i)->MarkDirty(false);
+    MarkAllDirty();
     return WindowHandle();
 }
 
@@ -263,17 +259,6 @@ void* IGraphicsX11::WindowHandle()
 void IGraphicsX11::SetHostRunLoop(void* loop)
 {
     pendingRunLoop = static_cast<Linux::IRunLoop*>(loop);
-}
-
-std::unique_ptr<LICE_IBitmap> IGraphicsX11::LoadPlatformBitmap(int resourceId, const char* fileName)
-{
-    // The extension is the text after the last '.' (after the first character without one).
-    if (fileName == nullptr || fileName[0] == '\0')
-        return nullptr;
-    const char* dot = std::strrchr(fileName, '.');
-    if (strcasecmp(dot != nullptr ? dot + 1 : fileName + 1, "png") != 0)
-        return nullptr;
-    return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
 }
 
 void IGraphicsX11::OnConnectionReadable()
@@ -490,9 +475,7 @@ void IGraphicsX11::HandleEntryKey(void* raw)
         break;
     }
     }
-    DrawTextEntry();
-    window.Put(*Surface(),
-               LICE_Rect{entry.box.left, entry.box.top, entry.box.right, entry.box.bottom});
+    CopyToScreen(entry.box); // the box, drawn over the controls
 }
 
 bool IGraphicsX11::EntryAccepts(char c) const
@@ -524,11 +507,7 @@ void IGraphicsX11::CloseTextEntry(bool commit)
     entry = TextEntry{};
     if (commit)
     {
-        if (closed.param != nullptr)
-            closed.control->SetValueFromUser(
-                closed.param->NormalizeValue(closed.param->ParseValue(closed.text.c_str())));
-        else
-            closed.control->SetTextFromEntry(closed.text.c_str());
+        CommitEntryText(*closed.control, closed.param, closed.text.c_str());
     }
     // The box's pixels go: the whole editor is drawn again, as when a native box closes.
     RedrawAll();

@@ -59,8 +59,6 @@ public:
     // The window's X11 id cast to a pointer; null while closed.
     void* WindowHandle() override;
     void SetHostRunLoop(void* runLoop) override;
-    // A PNG (by the file name's extension, ignoring case) from the module's resources.
-    std::unique_ptr<LICE_IBitmap> LoadPlatformBitmap(int resourceId, const char* fileName) override;
 
     // [run loop] The X connection has data: every queued event is handled.
     void OnConnectionReadable();

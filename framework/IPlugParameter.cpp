@@ -18,6 +18,19 @@ void CopyText(char (&field)[32], const char* text)
     std::snprintf(field, sizeof field, "%s", text);
 }
 
+// Truncates toward zero like a cast to int, but saturates instead of overflowing; a value that
+// is not a number gives 0.
+int TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -159,6 +172,11 @@ void IPlugParameter::FormatValue(double v, bool isNormalized, char* out) const
         std::snprintf(out, 32, "%s", text);
         return;
     }
+    FormatNumber(plain, out);
+}
+
+void IPlugParameter::FormatNumber(double plain, char* out) const
+{
     if (invertedDisplay)
         plain = -plain;
     if (precision == 0)
@@ -213,15 +231,4 @@ const char* IPlugParameter::NamingText(double plain) const
         return nullptr;
     const IValueText* entry = FindValueText(TruncateToInt(plain));
     return entry != nullptr && entry->text[0] != '\0' ? entry->text : nullptr;
-}
-
-int IPlugParameter::TruncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }

@@ -87,6 +87,9 @@ public:
     void FormatValue(double v, bool isNormalized, char* out) const;
     // [any thread] Display text of the current value.
     void FormatValue(char* out) const { FormatValue(Value(), false, out); }
+    // [any thread] FormatValue's number for plain, whatever value texts exist (at least 32
+    // bytes in out): what a text entry starts with.
+    void FormatNumber(double plain, char* out) const;
     // [any thread] The unit for the host: empty when a value text already names the current
     // value, else the unit label.
     const char* UnitTextForHost() const;
@@ -97,9 +100,6 @@ public:
     // it (0 when none does); for the other kinds its leading decimal number (0 when it has none),
     // negated when the display is inverted.
     double ParseValue(const char* text) const;
-    // Truncates toward zero like a cast to int, but saturates instead of overflowing; a value
-    // that is not a number gives 0. The "%d" display of precision 0 shows this.
-    static int TruncateToInt(double v);
 
     ParamKind Kind() const { return kind; }
     double Value() const { return value.load(std::memory_order_relaxed); }

@@ -4,7 +4,6 @@
 #include "framework/IPlugBase.h"
 #include "framework/IPlugParameter.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,15 +196,7 @@ LRESULT CALLBACK IGraphicsWinProcs::WindowProc(HWND hwnd, UINT msg, WPARAM wPara
         // forgets the window first: forget it here so that nothing reaches the editor later.
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         KillTimer(hwnd, IGraphicsWin::kTimerId);
-        g->CloseTextEntry(false);
-        // The tooltip window is owned by the top-level window, which may outlive this one
-        // (a host destroying only its frame for the plug-in).
-        if (g->tooltipWindow != nullptr && IsWindow(g->tooltipWindow))
-            DestroyWindow(g->tooltipWindow);
-        g->tooltipWindow = nullptr;
-        g->tooltipShown = false;
-        g->tooltipIdx = -1;
-        g->ShowPointer();
+        g->ReleaseWindowParts();
         g->window = nullptr;
         --openWindows;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -867,13 +858,11 @@ bool IGraphicsWin::PromptForColor(IColorArgb& colour, const char* prompt)
 {
     if (window == nullptr)
         return false;
-    if (!customColours)
-        customColours = std::make_unique<unsigned long[]>(16);
     CHOOSECOLORA choose{};
     choose.lStructSize = sizeof choose;
     choose.hwndOwner = window;
     choose.rgbResult = ColourRef(colour);
-    choose.lpCustColors = customColours.get();
+    choose.lpCustColors = customColours;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK | CC_SOLIDCOLOR | CC_ANYCOLOR;
     choose.lCustData = reinterpret_cast<LPARAM>(prompt);
     choose.lpfnHook = &ColourDialogHook;
@@ -982,16 +971,7 @@ void IGraphicsWin::CloseWindow()
             UnregisterClassA(kWindowClass, Instance(ModuleInstance()));
         return;
     }
-    // The box is a child of the window and would go with it, leaving its font behind.
-    CloseTextEntry(false);
-    if (tooltipWindow != nullptr)
-    {
-        DestroyWindow(tooltipWindow);
-        tooltipWindow = nullptr;
-    }
-    tooltipShown = false;
-    tooltipIdx = -1;
-    ShowPointer();
+    ReleaseWindowParts();
     const HWND closing = window;
     window = nullptr;
     // Nothing of the window's own destruction, and no timer tick still queued, reaches the
@@ -1001,6 +981,20 @@ void IGraphicsWin::CloseWindow()
     DestroyWindow(closing);
     if (--openWindows == 0)
         UnregisterClassA(kWindowClass, Instance(ModuleInstance()));
+}
+
+void IGraphicsWin::ReleaseWindowParts()
+{
+    // The box is a child of the window and would go with it, leaving its font behind.
+    CloseTextEntry(false);
+    // The tooltip window is owned by the top-level window, which may outlive this one (a host
+    // destroying only its frame for the plug-in).
+    if (tooltipWindow != nullptr && IsWindow(tooltipWindow))
+        DestroyWindow(tooltipWindow);
+    tooltipWindow = nullptr;
+    tooltipShown = false;
+    tooltipIdx = -1;
+    ShowPointer();
 }
 
 void* IGraphicsWin::WindowHandle()

@@ -2,7 +2,6 @@
 #include "editor/IGraphics.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // Win32's handle types, declared the way <windows.h> declares them, so that this header does not
@@ -106,6 +105,9 @@ private:
     friend struct IGraphicsWinProcs;
 
     void CloseTextEntry(bool commit);
+    // Drops what belongs to the open window as it goes: the text entry, the tooltip, a hidden
+    // pointer.
+    void ReleaseWindowParts();
     void TextEntryStep();
     void TimerStep();
     void ShowTooltip(bool show);
@@ -120,7 +122,7 @@ private:
     HFONT__* entryFont = nullptr; // owned while the box is open
     bool tooltipShown = false;
     int tooltipIdx = -1;
-    std::unique_ptr<unsigned long[]> customColours; // the colour dialog's 16 COLORREFs
+    unsigned long customColours[16] = {}; // the colour dialog's COLORREFs
     HWND__* parentWindow = nullptr;
     HWND__* mainWindow = nullptr;
     std::string mainWindowClass; // at most 127 characters

@@ -155,8 +155,7 @@ void IGraphicsX11::Resize(int newWidth, int newHeight)
 {
     if (newWidth == Width() && newHeight == Height())
         return;
-    if (entry.control != nullptr)
-        entry = TextEntry{};
+    entry = TextEntry{}; // an open box would commit into a destroyed control
     IGraphics::Resize(newWidth, newHeight);
     if (window.SetSize(newWidth, newHeight))
         XFlush(window.Connection());
@@ -558,17 +557,8 @@ int IGraphicsX11::TextWidth(const std::string& text)
 
 void IGraphicsX11::FillSurface(const IRectangle& area, const IColorArgb& colour)
 {
-    LICE_IBitmap* bitmap = Surface();
-    if (bitmap == nullptr || bitmap->Bits() == nullptr)
-        return;
-    const int left = std::max(area.left, 0);
-    const int top = std::max(area.top, 0);
-    const int right = std::min(area.right, bitmap->Width());
-    const int bottom = std::min(area.bottom, bitmap->Height());
-    const LICE_pixel pixel = colour.Packed();
-    for (int y = top; y < bottom; ++y)
-        std::fill(bitmap->Bits() + y * bitmap->RowSpan() + left,
-                  bitmap->Bits() + y * bitmap->RowSpan() + std::max(right, left), pixel);
+    if (LICE_IBitmap* bitmap = Surface())
+        X11Window::FillRect(*bitmap, area.left, area.top, area.right, area.bottom, colour.Packed());
 }
 
 void IGraphicsX11::RedrawAll()

@@ -32,17 +32,6 @@ bool Selectable(int flags)
     return (flags & (IPopupMenuItem::kGrayed | IPopupMenuItem::kDisabled |
                      IPopupMenuItem::kSeparator)) == 0;
 }
-
-void Fill(LICE_IBitmap& bitmap, int left, int top, int right, int bottom, LICE_pixel pixel)
-{
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, bitmap.Width());
-    bottom = std::min(bottom, bitmap.Height());
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            bitmap.Bits()[y * bitmap.RowSpan() + x] = pixel;
-}
 } // namespace
 
 X11PopupMenu::X11PopupMenu(X11Window& editorWindow, IGraphics& editor, IPopupMenu& menu)
@@ -265,8 +254,8 @@ void X11PopupMenu::DrawLevel(Level& level)
     LICE_SysBitmap& bitmap = *level.bitmap;
     if (bitmap.Bits() == nullptr)
         return;
-    Fill(bitmap, 0, 0, level.width, level.height, kBorder);
-    Fill(bitmap, 1, 1, level.width - 1, level.height - 1, kBackground);
+    X11Window::FillRect(bitmap, 0, 0, level.width, level.height, kBorder);
+    X11Window::FillRect(bitmap, 1, 1, level.width - 1, level.height - 1, kBackground);
     LICE_CachedFont* font = graphics.FindFont(style);
     for (int i = 0; i < static_cast<int>(level.rows.size()); ++i)
     {
@@ -274,12 +263,12 @@ void X11PopupMenu::DrawLevel(Level& level)
         if ((row.flags & IPopupMenuItem::kSeparator) != 0)
         {
             const int middle = (row.top + row.bottom) / 2;
-            Fill(bitmap, 4, middle, level.width - 4, middle + 1, kSeparator);
+            X11Window::FillRect(bitmap, 4, middle, level.width - 4, middle + 1, kSeparator);
             continue;
         }
         const bool lit = i == level.highlighted;
         if (lit)
-            Fill(bitmap, 2, row.top, level.width - 2, row.bottom, kHighlight);
+            X11Window::FillRect(bitmap, 2, row.top, level.width - 2, row.bottom, kHighlight);
         const std::uint32_t colour = (row.flags & IPopupMenuItem::kGrayed) != 0 ? kGrayedText
                                      : lit                                      ? kHighlightText
                                                                                 : kText;
@@ -289,17 +278,17 @@ void X11PopupMenu::DrawLevel(Level& level)
             // A check mark: a short stroke down to the right, then a long one up.
             const int cy = (row.top + row.bottom) / 2;
             for (int k = 0; k < 3; ++k)
-                Fill(bitmap, 7 + k, cy + k - 1, 8 + k, cy + k + 1, mark);
+                X11Window::FillRect(bitmap, 7 + k, cy + k - 1, 8 + k, cy + k + 1, mark);
             for (int k = 0; k < 6; ++k)
-                Fill(bitmap, 10 + k, cy + 1 - k, 11 + k, cy + 3 - k, mark);
+                X11Window::FillRect(bitmap, 10 + k, cy + 1 - k, 11 + k, cy + 3 - k, mark);
         }
         if (row.submenu != nullptr)
         {
             // An arrow pointing right.
             const int cy = (row.top + row.bottom) / 2;
             for (int k = 0; k < 4; ++k)
-                Fill(bitmap, level.width - 14 + k, cy - 3 + k, level.width - 13 + k, cy + 4 - k,
-                     mark);
+                X11Window::FillRect(bitmap, level.width - 14 + k, cy - 3 + k, level.width - 13 + k,
+                                    cy + 4 - k, mark);
         }
         if (font != nullptr)
         {

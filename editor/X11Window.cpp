@@ -145,6 +145,20 @@ bool X11Window::ErrorTrap::Failed()
     return failed;
 }
 
+void X11Window::FillRect(LICE_IBitmap& bitmap, int left, int top, int right, int bottom,
+                         LICE_pixel pixel)
+{
+    if (bitmap.Bits() == nullptr)
+        return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::max(std::min(right, bitmap.Width()), left);
+    bottom = std::min(bottom, bitmap.Height());
+    for (int y = top; y < bottom; ++y)
+        std::fill(bitmap.Bits() + y * bitmap.RowSpan() + left,
+                  bitmap.Bits() + y * bitmap.RowSpan() + right, pixel);
+}
+
 X11Window::~X11Window()
 {
     Close();

@@ -23,6 +23,11 @@ public:
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
 
+    // Fills [left, right) × [top, bottom), cut to the bitmap, with one pixel value: the plain
+    // shapes of the editor's own text entry and popup menus.
+    static void FillRect(LICE_IBitmap& bitmap, int left, int top, int right, int bottom,
+                         LICE_pixel pixel);
+
     // Opens the connection (the DISPLAY of the environment) and maps a width × height child of
     // `parent` at (0, 0). False, with nothing left open, when the display can't be reached, the
     // parent doesn't exist or its visual can't be drawn. An open window is closed first.

@@ -1,24 +1,15 @@
+// The editor window: its class, creation and destruction, messages, timer, paint and resize.
 #include "editor/IGraphicsWin.h"
 
 #include "editor/lice/LICE.h"
 #include "framework/IPlugBase.h"
-#include "framework/IPlugParameter.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-// After every header of ours: the system header defines macros (DrawText among them) that would
-// otherwise rename the kit's operations in the declarations above. <windows.h> comes first.
+// Last: the system headers define macros (DrawText among them) that would rename the kit's
+// operations in the headers above.
 // clang-format off
-#include <windows.h>
-#include <windowsx.h>
-#include <commctrl.h>
-#include <commdlg.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <wininet.h>
+#include "editor/IGraphicsWinSystem.h"
 // clang-format on
 
 namespace
@@ -28,11 +19,6 @@ const char kWindowClass[] = "IPlugWndClass";
 // Editor windows of this module in the process; the class is registered while it is above 0.
 // Changed only on user-interface threads, as the windows are.
 int openWindows = 0;
-
-HINSTANCE Instance(void* module)
-{
-    return static_cast<HINSTANCE>(module);
-}
 
 IMouseModifiers MouseModifiers(WPARAM wParam)
 {
@@ -73,60 +59,6 @@ int KeyCode(WPARAM key)
     return -1;
 }
 
-COLORREF ColourRef(const IColorArgb& c)
-{
-    return RGB(c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
-}
-
-// Whether the text-entry box takes character c for a parameter of kind.
-bool CharacterAllowed(ParamKind kind, WPARAM c)
-{
-    if (c == VK_BACK || kind == kParamNone)
-        return true;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-')
-        return true;
-    return c == '.' && kind == kParamContinuous;
-}
-
-// Copies text into the fixed buffer only when all of it fits with its terminator; otherwise the
-// buffer becomes empty (a cut path or name would name another file). False when it did not fit.
-template <std::size_t N> bool CopyWhole(char (&buffer)[N], const std::string& text)
-{
-    buffer[0] = '\0';
-    if (text.size() >= N)
-        return false;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return true;
-}
-
-// The directory part (up to and including the last '\') of a module's file name, or empty
-// when the call fails, the name is empty or cut off at 256 bytes, or has no '\' before its end.
-void DirectoryOf(HMODULE module, std::string& out)
-{
-    out.clear();
-    char path[256];
-    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
-    if (length == 0 || length >= sizeof path)
-        return;
-    path[length] = '\0';
-    const char* slash = std::strrchr(path, '\\');
-    if (slash == nullptr || slash[1] == '\0')
-        return;
-    out.assign(path, static_cast<std::size_t>(slash - path + 1));
-}
-
-UINT_PTR CALLBACK ColourDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
-{
-    if (msg == WM_INITDIALOG && lParam != 0)
-    {
-        const auto* choose = reinterpret_cast<const CHOOSECOLORA*>(lParam);
-        const auto* prompt = reinterpret_cast<const char*>(choose->lCustData);
-        if (prompt != nullptr && prompt[0] != '\0')
-            SetWindowTextA(dialog, prompt);
-    }
-    return 0;
-}
-
 struct MainWindowSearch
 {
     const char* className;
@@ -164,15 +96,6 @@ void GrowWindow(HWND w, const RECT& outer, int dw, int dh)
                  SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 } // namespace
-
-// The window procedures of the editor window and of its text-entry box.
-struct IGraphicsWinProcs
-{
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK TextEntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static void MouseMove(IGraphicsWin& g, HWND hwnd, WPARAM wParam, int x, int y);
-};
 
 LRESULT CALLBACK IGraphicsWinProcs::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -358,56 +281,6 @@ void IGraphicsWinProcs::MouseMove(IGraphicsWin& g, HWND hwnd, WPARAM wParam, int
     }
 }
 
-LRESULT CALLBACK IGraphicsWinProcs::TextEntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* g = reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (g == nullptr || g->entryWindow != hwnd)
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    const auto previous = reinterpret_cast<WNDPROC>(g->entryPreviousProc);
-    if (g->tooltipShown)
-        g->ShowTooltip(false);
-    switch (msg)
-    {
-    case WM_SETFOCUS:
-        g->entryState = IGraphicsWin::kEntryFocused;
-        break;
-    case WM_KILLFOCUS:
-        g->entryState = IGraphicsWin::kEntryCancel;
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
-        {
-            g->entryState = IGraphicsWin::kEntryCommit;
-            return 0;
-        }
-        break;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 1)
-        {
-            g->entryState = IGraphicsWin::kEntryCommit;
-            return 0;
-        }
-        break;
-    case WM_GETDLGCODE:
-        if (g->entryParam == nullptr)
-        {
-            LRESULT code = CallWindowProcA(previous, hwnd, msg, wParam, lParam);
-            const auto* message = reinterpret_cast<const MSG*>(lParam);
-            if (message != nullptr && message->message == WM_KEYDOWN && wParam == VK_RETURN)
-                code |= DLGC_WANTALLKEYS;
-            return code;
-        }
-        break;
-    case WM_CHAR:
-        if (g->entryParam != nullptr && !CharacterAllowed(g->entryParam->Kind(), wParam))
-            return 0;
-        break;
-    default:
-        break;
-    }
-    return CallWindowProcA(previous, hwnd, msg, wParam, lParam);
-}
-
 IGraphicsWin::IGraphicsWin(IPlugBase& plug, int editorWidth, int editorHeight, int rate)
     : IGraphics(plug, editorWidth, editorHeight, rate)
 {
@@ -431,12 +304,6 @@ bool IGraphicsWin::CopyToScreen(const IRectangle& area)
                SRCCOPY);
     EndPaint(window, &paint);
     return true;
-}
-
-void IGraphicsWin::CancelTextEntry()
-{
-    if (entryWindow != nullptr)
-        entryState = kEntryCancel;
 }
 
 void IGraphicsWin::Resize(int newWidth, int newHeight)
@@ -483,201 +350,6 @@ void IGraphicsWin::Resize(int newWidth, int newHeight)
             GrowWindow(grandparent, grandparentOuter, dw, dh);
     }
     InvalidateRect(window, nullptr, FALSE);
-}
-
-int IGraphicsWin::ShowMessageBox(const char* text, const char* caption, int type)
-{
-    return MessageBoxA(MainWindow(), text, caption, static_cast<UINT>(type));
-}
-
-HMENU IGraphicsWin::BuildNativeMenu(const IPopupMenu& menu, int& nextId)
-{
-    const HMENU native = CreatePopupMenu();
-    if (native == nullptr)
-        return nullptr;
-    const int first = nextId;
-    nextId += menu.ItemCount();
-    for (int i = 0; i < menu.ItemCount(); ++i)
-    {
-        const IPopupMenuItem& item = *menu.Item(i);
-        if ((item.flags & IPopupMenuItem::kSeparator) != 0)
-        {
-            AppendMenuA(native, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        std::string text = item.text;
-        const char* const formats[] = {nullptr, "%1d: ", "%02d: ", "%03d: "};
-        if (menu.Numbering() >= 1 && menu.Numbering() <= 3)
-        {
-            char number[16];
-            std::snprintf(number, sizeof number, formats[menu.Numbering()], i + 1);
-            text.insert(0, number);
-        }
-        if (item.submenu)
-        {
-            const HMENU sub = BuildNativeMenu(*item.submenu, nextId);
-            if (sub != nullptr && !AppendMenuA(native, MF_STRING | MF_POPUP,
-                                               reinterpret_cast<UINT_PTR>(sub), text.c_str()))
-                DestroyMenu(sub); // not owned by the menu, so not destroyed with it
-            continue;
-        }
-        UINT flags = MF_STRING;
-        if ((item.flags & IPopupMenuItem::kGrayed) != 0)
-            flags |= MF_GRAYED;
-        if ((item.flags & IPopupMenuItem::kDisabled) != 0)
-            flags |= MF_DISABLED;
-        if ((item.flags & IPopupMenuItem::kChecked) != 0)
-            flags |= MF_CHECKED;
-        AppendMenuA(native, flags, static_cast<UINT_PTR>(first + i), text.c_str());
-    }
-    return native;
-}
-
-namespace
-{
-// The walk of FindChosenMenu: offset counts the items of the menus before this one.
-IPopupMenu* FindChosenFrom(IPopupMenu& menu, int id, int& offset)
-{
-    if (id < offset + menu.ItemCount())
-    {
-        menu.SetChosenItemIdx(id - offset);
-        return &menu;
-    }
-    offset += menu.ItemCount();
-    for (int i = 0; i < menu.ItemCount(); ++i)
-    {
-        IPopupMenuItem& item = *menu.Item(i);
-        if (item.submenu && (item.flags & IPopupMenuItem::kSeparator) == 0)
-            if (IPopupMenu* found = FindChosenFrom(*item.submenu, id, offset))
-                return found;
-    }
-    return nullptr;
-}
-} // namespace
-
-IPopupMenu* IGraphicsWin::FindChosenMenu(IPopupMenu& menu, int id)
-{
-    int offset = 0;
-    return id >= 0 ? FindChosenFrom(menu, id, offset) : nullptr;
-}
-
-IPopupMenu* IGraphicsWin::PopupMenu(IPopupMenu& menu, const IRectangle& area)
-{
-    ReleaseMouseCapture();
-    if (window == nullptr)
-        return nullptr;
-    int nextId = 0;
-    const HMENU native = BuildNativeMenu(menu, nextId);
-    if (native == nullptr)
-        return nullptr;
-    POINT corner{area.left, area.bottom};
-    ClientToScreen(window, &corner);
-    IPopupMenu* chosen = nullptr;
-    const HWND owner = window;
-    // The menu's own message loop may close the window (WM_CLOSE, the host removing the view);
-    // then there is no command to take and nothing to repaint. A null window would make both
-    // calls act on every window of the thread.
-    if (TrackPopupMenu(native, 0, corner.x, corner.y, 0, owner, nullptr) && window == owner)
-    {
-        MSG command;
-        if (PeekMessageA(&command, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
-            HIWORD(command.wParam) == 0)
-            chosen = FindChosenMenu(menu, LOWORD(command.wParam));
-    }
-    DestroyMenu(native);
-    if (window == owner)
-        InvalidateRect(owner, nullptr, FALSE);
-    return chosen;
-}
-
-void IGraphicsWin::OpenTextEntry(IControl* control, const ITextStyle& style, const IRectangle& area,
-                                 const char* initialText, IPlugParameter* param)
-{
-    if (control == nullptr || entryWindow != nullptr || window == nullptr)
-        return;
-    DWORD boxStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE;
-    if (style.align == ITextStyle::kAlignNear)
-        boxStyle |= ES_LEFT;
-    else if (style.align == ITextStyle::kAlignFar)
-        boxStyle |= ES_RIGHT;
-    else
-        boxStyle |= ES_CENTER;
-    const HWND box =
-        CreateWindowExA(0, "EDIT", initialText != nullptr ? initialText : "", boxStyle, area.left,
-                        area.top, area.Width() + 1, area.Height() + 1, window,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextEntryId)),
-                        Instance(ModuleInstance()), nullptr);
-    if (box == nullptr)
-        return;
-    const HFONT font = CreateFontA(
-        style.size, 0, 0, 0, style.style == ITextStyle::kStyleBold ? FW_BOLD : 0,
-        style.style == ITextStyle::kStyleItalic, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, style.face);
-    SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageA(box, EM_SETSEL, 0, -1);
-    SendMessageA(box, EM_LIMITTEXT, static_cast<WPARAM>(control->TextEntryLimit()), 0);
-    // The focus comes before the procedure is replaced, so the entry starts idle.
-    SetFocus(box);
-    entryPreviousProc = SetWindowLongPtrA(
-        box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&IGraphicsWinProcs::TextEntryProc));
-    SetWindowLongPtrA(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    entryWindow = box;
-    entryFont = font;
-    entryControl = control;
-    entryParam = param;
-    entryState = kEntryIdle;
-}
-
-void IGraphicsWin::CloseTextEntry(bool commit)
-{
-    if (entryWindow == nullptr)
-        return;
-    const HWND box = entryWindow;
-    // WM_GETTEXT writes at most 31 characters and the terminator.
-    char text[32] = {};
-    if (commit)
-        SendMessageA(box, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    text[sizeof text - 1] = '\0';
-    IControl* const control = entryControl;
-    IPlugParameter* const param = entryParam;
-    // Forgotten before the box goes, so that the messages of its destruction find no entry, and
-    // before the commit: the host may run the thread's messages inside the edit, and a timer
-    // tick then must not commit the same text again.
-    const HFONT font = entryFont;
-    const LONG_PTR previous = entryPreviousProc;
-    entryWindow = nullptr;
-    entryFont = nullptr;
-    entryControl = nullptr;
-    entryParam = nullptr;
-    entryPreviousProc = 0;
-    entryState = kEntryIdle;
-    if (IsWindow(box))
-    {
-        SetWindowLongPtrA(box, GWLP_WNDPROC, previous);
-        SetWindowLongPtrA(box, GWLP_USERDATA, 0);
-        DestroyWindow(box);
-    }
-    if (font != nullptr)
-        DeleteObject(font);
-    if (!commit || control == nullptr)
-        return;
-    CommitEntryText(*control, param, text);
-}
-
-void IGraphicsWin::TextEntryStep()
-{
-    switch (entryState)
-    {
-    case kEntryCancel:
-        CloseTextEntry(false);
-        break;
-    case kEntryCommit:
-        CloseTextEntry(true);
-        break;
-    default:
-        entryState = kEntryIdle;
-        break;
-    }
 }
 
 void IGraphicsWin::TimerStep()
@@ -727,168 +399,6 @@ void IGraphicsWin::ShowTooltip(bool show)
     tool.lpszText = const_cast<char*>(text);
     SendMessageA(tooltipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
     tooltipShown = show;
-}
-
-void IGraphicsWin::HostDirectory(std::string& out)
-{
-    DirectoryOf(nullptr, out);
-}
-
-void IGraphicsWin::ModuleDirectory(std::string& out)
-{
-    DirectoryOf(static_cast<HMODULE>(ModuleInstance()), out);
-}
-
-void IGraphicsWin::DesktopDirectory(std::string& out)
-{
-    char path[MAX_PATH] = {};
-    out.clear();
-    if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOP, FALSE))
-    {
-        path[MAX_PATH - 1] = '\0';
-        out = path;
-    }
-}
-
-void IGraphicsWin::LocalAppDataDirectory(std::string& out)
-{
-    char path[MAX_PATH] = {};
-    out.clear();
-    if (SUCCEEDED(
-            SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
-    {
-        path[MAX_PATH - 1] = '\0';
-        out = path;
-    }
-}
-
-int IGraphicsWin::FileFilter(const char* extensions, char (&filter)[kFilterBytes],
-                             char (&defaultExtension)[kExtensionBytes])
-{
-    std::memset(filter, 0, sizeof filter);
-    std::memset(defaultExtension, 0, sizeof defaultExtension);
-    std::string masks;
-    int count = 0;
-    const char* p = extensions != nullptr ? extensions : "";
-    while (*p != '\0')
-    {
-        while (*p == ' ')
-            ++p;
-        const char* end = p;
-        while (*end != '\0' && *end != ' ')
-            ++end;
-        if (end == p)
-            break;
-        const std::string extension(p, end);
-        std::string joined = masks;
-        if (!joined.empty())
-            joined += ';';
-        joined += "*." + extension;
-        // Description and pattern, each with its terminator, and the closing zero.
-        if (2 * (joined.size() + 1) + 1 > sizeof filter)
-            break;
-        if (count == 0 && extension.size() < sizeof defaultExtension)
-            std::memcpy(defaultExtension, extension.c_str(), extension.size() + 1);
-        masks = joined;
-        ++count;
-        p = end;
-    }
-    if (count > 0)
-    {
-        std::memcpy(filter, masks.c_str(), masks.size() + 1);
-        std::memcpy(filter + masks.size() + 1, masks.c_str(), masks.size() + 1);
-    }
-    return count;
-}
-
-void IGraphicsWin::PromptForFile(std::string& fileName, int action, std::string& directory,
-                                 const char* extensions)
-{
-    if (window == nullptr)
-    {
-        fileName.clear();
-        return;
-    }
-    char file[256];
-    CopyWhole(file, fileName);
-    if (directory.empty())
-        DesktopDirectory(directory);
-    char folder[256];
-    CopyWhole(folder, directory);
-    char filter[kFilterBytes];
-    char defaultExtension[kExtensionBytes];
-    const bool filtered = FileFilter(extensions, filter, defaultExtension) > 0;
-
-    OPENFILENAMEA dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file - 1;
-    dialog.lpstrInitialDir = folder[0] != '\0' ? folder : nullptr;
-    if (filtered)
-    {
-        dialog.lpstrFilter = filter;
-        dialog.lpstrDefExt = defaultExtension[0] != '\0' ? defaultExtension : nullptr;
-    }
-    BOOL chosen = FALSE;
-    if (action == 1)
-    {
-        dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-        chosen = GetSaveFileNameA(&dialog);
-    }
-    else
-    {
-        dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        chosen = GetOpenFileNameA(&dialog);
-    }
-    if (!chosen)
-    {
-        fileName.clear();
-        return;
-    }
-    file[sizeof file - 1] = '\0';
-    char drive[_MAX_DRIVE];
-    char dir[_MAX_DIR];
-    if (_splitpath_s(file, drive, sizeof drive, dir, sizeof dir, nullptr, 0, nullptr, 0) == 0)
-        directory = std::string(drive) + dir;
-    fileName = file;
-}
-
-bool IGraphicsWin::PromptForColor(IColorArgb& colour, const char* prompt)
-{
-    if (window == nullptr)
-        return false;
-    CHOOSECOLORA choose{};
-    choose.lStructSize = sizeof choose;
-    choose.hwndOwner = window;
-    choose.rgbResult = ColourRef(colour);
-    choose.lpCustColors = customColours;
-    choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK | CC_SOLIDCOLOR | CC_ANYCOLOR;
-    choose.lCustData = reinterpret_cast<LPARAM>(prompt);
-    choose.lpfnHook = &ColourDialogHook;
-    if (!ChooseColorA(&choose))
-        return false;
-    colour.r = GetRValue(choose.rgbResult);
-    colour.g = GetGValue(choose.rgbResult);
-    colour.b = GetBValue(choose.rgbResult);
-    return true;
-}
-
-bool IGraphicsWin::OpenUrl(const char* url, const char* caption, const char* confirmText,
-                           const char* errorText)
-{
-    if (url == nullptr)
-        return false;
-    if (confirmText != nullptr && MessageBoxA(window, confirmText, caption, MB_YESNO) != IDYES)
-        return false;
-    DWORD state = 0;
-    if (InternetGetConnectedState(&state, 0) &&
-        reinterpret_cast<INT_PTR>(
-            ShellExecuteA(window, "open", url, nullptr, nullptr, SW_SHOWNORMAL)) > 32)
-        return true;
-    if (errorText != nullptr)
-        MessageBoxA(window, errorText, caption, MB_OK);
-    return false;
 }
 
 void* IGraphicsWin::OpenWindow(void* parentHandle)

@@ -3,19 +3,16 @@
 #include "editor/X11PopupMenu.h"
 #include "editor/lice/LICE.h"
 #include "framework/IPlugParameter.h"
-#include "vst3/api/IRunLoop.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
-
-using namespace Steinberg;
+#include <utility>
 
 namespace
 {
@@ -70,53 +67,6 @@ IMouseModifiers ModifiersOf(unsigned state, unsigned button, bool pressed)
     return mods;
 }
 } // namespace
-
-// What the host's run loop holds: reference-counted as the loop expects, forwarding to the
-// editor until the window closes (the loop may keep its reference a little longer).
-class IGraphicsX11::RunLoopClient : public Linux::IEventHandler, public Linux::ITimerHandler
-{
-public:
-    explicit RunLoopClient(IGraphicsX11* owner) : editor(owner) {}
-
-    tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
-    {
-        if (obj == nullptr)
-            return kInvalidArgument;
-        *obj = nullptr;
-        if (iidEqual(queried, FUnknown::iid) || iidEqual(queried, Linux::IEventHandler::iid))
-            *obj = static_cast<Linux::IEventHandler*>(this);
-        else if (iidEqual(queried, Linux::ITimerHandler::iid))
-            *obj = static_cast<Linux::ITimerHandler*>(this);
-        if (*obj == nullptr)
-            return kNoInterface;
-        addRef();
-        return kResultOk;
-    }
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override
-    {
-        const uint32 left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
-    {
-        if (editor != nullptr)
-            editor->OnConnectionReadable();
-    }
-    void PLUGIN_API onTimer() override
-    {
-        if (editor != nullptr)
-            editor->OnTimerTick();
-    }
-
-    IGraphicsX11* editor; // null once the window closed
-
-private:
-    virtual ~RunLoopClient() = default;
-    std::atomic<uint32> references{1};
-};
 
 IGraphicsX11::IGraphicsX11(IPlugBase& owner, int widthPx, int heightPx, int redrawsPerSecond)
     : IGraphics(owner, widthPx, heightPx, redrawsPerSecond)
@@ -209,24 +159,12 @@ void* IGraphicsX11::OpenWindow(void* parent)
     if (!window.Open(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)), Width(),
                      Height()))
         return nullptr;
-    runLoop = pendingRunLoop;
-    runLoop->addRef();
-    client = new RunLoopClient(this);
-    const auto interval = static_cast<Linux::TimerInterval>(TimerIntervalMs());
-    const bool events = runLoop->registerEventHandler(client, window.Descriptor()) == kResultOk;
-    const bool timer = events && runLoop->registerTimer(client, interval) == kResultOk;
-    if (!timer)
+    if (!pendingRunLoop->Start(*this, window.Descriptor(), TimerIntervalMs()))
     {
-        if (events)
-            runLoop->unregisterEventHandler(client);
-        client->editor = nullptr;
-        client->release();
-        client = nullptr;
-        runLoop->release();
-        runLoop = nullptr;
         window.Close();
         return nullptr;
     }
+    runLoop = pendingRunLoop;
     MarkAllDirty();
     return WindowHandle();
 }
@@ -236,12 +174,7 @@ void IGraphicsX11::CloseWindow()
     entry = TextEntry{};
     if (runLoop != nullptr)
     {
-        runLoop->unregisterEventHandler(client);
-        runLoop->unregisterTimer(client);
-        client->editor = nullptr;
-        client->release();
-        client = nullptr;
-        runLoop->release();
+        runLoop->Stop();
         runLoop = nullptr;
     }
     window.Close();
@@ -255,12 +188,12 @@ void* IGraphicsX11::WindowHandle()
                            : nullptr;
 }
 
-void IGraphicsX11::SetHostRunLoop(void* loop)
+void IGraphicsX11::SetHostRunLoop(std::shared_ptr<IEditorRunLoop> loop)
 {
-    pendingRunLoop = static_cast<Linux::IRunLoop*>(loop);
+    pendingRunLoop = std::move(loop);
 }
 
-void IGraphicsX11::OnConnectionReadable()
+void IGraphicsX11::OnDescriptorReadable()
 {
     Display* display = window.Connection();
     if (display == nullptr)
@@ -277,7 +210,7 @@ void IGraphicsX11::OnConnectionReadable()
         CloseWindow(); // the server went away: nothing more comes from this connection
 }
 
-void IGraphicsX11::OnTimerTick()
+void IGraphicsX11::OnTimer()
 {
     if (!window.IsOpen())
         return;

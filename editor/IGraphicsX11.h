@@ -1,19 +1,13 @@
 #pragma once
 #include "editor/IGraphics.h"
 #include "editor/X11Window.h"
+#include "framework/IEditorRunLoop.h"
 
+#include <memory>
 #include <string>
 
-namespace Steinberg
-{
-namespace Linux
-{
-class IRunLoop;
-}
-} // namespace Steinberg
-
 // The editor window on Linux: an X11 child of the host's window (X11Window), driven entirely by
-// the host's run loop, which the VST3 view hands over with SetHostRunLoop before OpenWindow. The
+// the host's run loop, which the view hands over with SetHostRunLoop before OpenWindow. The
 // window registers its X connection's descriptor and a timer of trunc(1000 / frame rate) ms
 // there and unregisters both when it closes; it never blocks the host's thread on its own and
 // starts no thread.
@@ -36,7 +30,7 @@ class IRunLoop;
 //    own X connection only, bounded in time; the host's loop resumes when it returns.
 //
 // [the host's UI thread]
-class IGraphicsX11 : public IGraphics
+class IGraphicsX11 : public IGraphics, private IEditorRunLoop::IHandler
 {
 public:
     IGraphicsX11(IPlugBase& plugin, int width, int height, int frameRate);
@@ -58,12 +52,7 @@ public:
     void CloseWindow() override;
     // The window's X11 id cast to a pointer; null while closed.
     void* WindowHandle() override;
-    void SetHostRunLoop(void* runLoop) override;
-
-    // [run loop] The X connection has data: every queued event is handled.
-    void OnConnectionReadable();
-    // [run loop] One timer tick (see above).
-    void OnTimerTick();
+    void SetHostRunLoop(std::shared_ptr<IEditorRunLoop> runLoop) override;
 
 private:
     enum TextEntryState : int
@@ -83,8 +72,10 @@ private:
         int anchor = 0; // the other end of the selection (== caret: none)
         int state = kEntryIdle;
     };
-    class RunLoopClient;
-
+    // [run loop] The X connection has data: every queued event is handled.
+    void OnDescriptorReadable() override;
+    // [run loop] One timer tick (see above).
+    void OnTimer() override;
     void HandleEvent(void* event);
     void HandleButtonPress(void* event);
     void HandleKey(void* event);
@@ -97,9 +88,8 @@ private:
     void RedrawAll();
 
     X11Window window;
-    Steinberg::Linux::IRunLoop* pendingRunLoop = nullptr; // borrowed, from SetHostRunLoop
-    Steinberg::Linux::IRunLoop* runLoop = nullptr;        // one reference while open
-    RunLoopClient* client = nullptr;                      // one reference while open
+    std::shared_ptr<IEditorRunLoop> pendingRunLoop; // from SetHostRunLoop
+    std::shared_ptr<IEditorRunLoop> runLoop;        // started while the window is open
     TextEntry entry;
     IRectangle exposed;
     // The last left press, for telling double clicks (X server time in ms).

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 class IEditorControl;
+class IEditorRunLoop;
 
 // What the plug-in base needs of an editor. The editor implements it; once attached to the
 // plug-in base (AttachEditor) the base owns it and destroys it before anything else of its own.
@@ -26,10 +29,9 @@ public:
     virtual void* OpenWindow(void* parent) = 0;
     virtual void CloseWindow() = 0;
     // [UI thread] Where the window's events and timer run on a system without a global GUI loop:
-    // on Linux the host's run loop (a Steinberg::Linux::IRunLoop*), given before OpenWindow and
-    // borrowed for that call; an open window holds a reference of its own until it closes. Null
-    // forgets it. Editors whose system has a GUI loop ignore it.
-    virtual void SetHostRunLoop(void* runLoop) { (void)runLoop; }
+    // on Linux the host's run loop, given before OpenWindow; an open window keeps its own share of
+    // it until it closes. Null forgets it. Editors whose system has a GUI loop ignore it.
+    virtual void SetHostRunLoop(std::shared_ptr<IEditorRunLoop> runLoop) { (void)runLoop; }
     virtual int Width() const = 0;
     virtual int Height() const = 0;
 };

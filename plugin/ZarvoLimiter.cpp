@@ -4,7 +4,7 @@
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
-#include "vst3/ModuleHandle.h"
+#include "framework/ModuleHandle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/build/deps"
 
 packages=(
-  cmake ninja-build g++ clang clang-format libclang-rt-14-dev dpkg-dev
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev dpkg-dev python3
   libpng-dev zlib1g-dev libboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsndfile1-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -1,9 +1,12 @@
 #include "vst3/IPlugVST3View.h"
 
+#include "framework/IEditorRunLoop.h"
 #include "vst3/IPlugVST3.h"
 #include "vst3/api/IRunLoop.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 using namespace Steinberg;
 
@@ -18,6 +21,103 @@ bool IsType(FIDString type, FIDString expected)
 #if defined(__linux__)
 constexpr FIDString kNativePlatformType = kPlatformTypeX11EmbedWindowID;
 
+// The host's Linux run loop as the editor's IEditorRunLoop. Holds one reference to the host's
+// loop for its life; what it registers there is a reference-counted client that forwards to the
+// editor's handler until Stop (the loop may keep its reference a little longer).
+class HostRunLoop final : public IEditorRunLoop
+{
+public:
+    // Takes over the reference the caller holds on loop.
+    explicit HostRunLoop(Linux::IRunLoop* loop) : hostLoop(loop) {}
+    ~HostRunLoop() override
+    {
+        Stop();
+        hostLoop->release();
+    }
+
+    bool Start(IHandler& handler, int descriptor, int intervalMs) override
+    {
+        Stop();
+        client = new Client(handler);
+        const auto interval = static_cast<Linux::TimerInterval>(intervalMs < 1 ? 1 : intervalMs);
+        const bool events = hostLoop->registerEventHandler(client, descriptor) == kResultOk;
+        const bool timer = events && hostLoop->registerTimer(client, interval) == kResultOk;
+        if (!timer)
+        {
+            if (events)
+                hostLoop->unregisterEventHandler(client);
+            Drop();
+        }
+        return timer;
+    }
+
+    void Stop() override
+    {
+        if (client == nullptr)
+            return;
+        hostLoop->unregisterEventHandler(client);
+        hostLoop->unregisterTimer(client);
+        Drop();
+    }
+
+private:
+    class Client : public Linux::IEventHandler, public Linux::ITimerHandler
+    {
+    public:
+        explicit Client(IHandler& target) : handler(&target) {}
+
+        tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
+        {
+            if (obj == nullptr)
+                return kInvalidArgument;
+            *obj = nullptr;
+            if (iidEqual(queried, FUnknown::iid) || iidEqual(queried, Linux::IEventHandler::iid))
+                *obj = static_cast<Linux::IEventHandler*>(this);
+            else if (iidEqual(queried, Linux::ITimerHandler::iid))
+                *obj = static_cast<Linux::ITimerHandler*>(this);
+            if (*obj == nullptr)
+                return kNoInterface;
+            addRef();
+            return kResultOk;
+        }
+        uint32 PLUGIN_API addRef() override { return ++references; }
+        uint32 PLUGIN_API release() override
+        {
+            const uint32 left = --references;
+            if (left == 0)
+                delete this;
+            return left;
+        }
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+        {
+            if (handler != nullptr)
+                handler->OnDescriptorReadable();
+        }
+        void PLUGIN_API onTimer() override
+        {
+            if (handler != nullptr)
+                handler->OnTimer();
+        }
+
+        IHandler* handler; // null once stopped
+
+    private:
+        virtual ~Client() = default;
+        std::atomic<uint32> references{1};
+    };
+
+    // Forgets the client: it forwards nothing more, and goes with the loop's last reference.
+    void Drop()
+    {
+        client->handler = nullptr;
+        client->release();
+        client = nullptr;
+    }
+
+    Linux::IRunLoop* hostLoop;
+    Client* client = nullptr; // one reference while started
+};
+
 // Linux has no GUI loop of its own: the window's events and timer run on the host's run loop,
 // which the frame offers. Without one the editor could never draw, so nothing is opened.
 bool OpenOnHostRunLoop(IEditor& editor, IPlugFrame* frame, void* parent)
@@ -26,11 +126,9 @@ bool OpenOnHostRunLoop(IEditor& editor, IPlugFrame* frame, void* parent)
     if (frame == nullptr || frame->queryInterface(Linux::IRunLoop::iid, &found) != kResultOk ||
         found == nullptr)
         return false;
-    auto* const runLoop = static_cast<Linux::IRunLoop*>(found);
-    editor.SetHostRunLoop(runLoop);
+    editor.SetHostRunLoop(std::make_shared<HostRunLoop>(static_cast<Linux::IRunLoop*>(found)));
     void* const window = editor.OpenWindow(parent);
-    editor.SetHostRunLoop(nullptr); // an open window keeps a reference of its own
-    runLoop->release();
+    editor.SetHostRunLoop(nullptr); // an open window keeps a share of its own
     return window != nullptr;
 }
 #else

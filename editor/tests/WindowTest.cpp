@@ -3,7 +3,7 @@
 // typed-value box commits at the timer's tick, and opening and closing leak nothing.
 #include "editor/lice/LICE.h"
 #include "editor/tests/WindowTestHost.h"
-#include "vst3/tests/ModuleFixture.h"
+#include "module/tests/ModuleFixture.h"
 
 #include <cmath>
 #include <cstdlib>

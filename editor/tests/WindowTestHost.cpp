@@ -1,6 +1,6 @@
 #include "editor/tests/WindowTestHost.h"
 
-#include "vst3/tests/ModuleFixture.h"
+#include "module/tests/ModuleFixture.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

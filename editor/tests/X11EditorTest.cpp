@@ -1,8 +1,8 @@
 // The editor's X11 window inside a host window of the test's own, on a virtual X server: the
 // built module is loaded through the test host, whose frame offers a run loop the test drives.
 // Input is synthesised with XTest, so it reaches the editor the way a user's does.
+#include "module/tests/ModuleFixture.h"
 #include "vst3/api/IPlugView.h"
-#include "vst3/tests/ModuleFixture.h"
 #include "vst3host/HostPlugFrame.h"
 #include "vst3host/HostRunLoop.h"
 

@@ -1,7 +1,7 @@
 // The edit-controller side of the module's effect: the parameters the host sees, their texts,
 // units and the preset list, and the state blob.
+#include "module/tests/ModuleFixture.h"
 #include "vst3/api/IUnitInfo.h"
-#include "vst3/tests/ModuleFixture.h"
 #include "vst3host/HostStream.h"
 #include "vst3host/HostText.h"
 

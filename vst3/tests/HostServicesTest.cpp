@@ -2,8 +2,8 @@
 // initialisation and set-up. The limiter object lives in this program here, so that the base's
 // host services can be called directly.
 #include "editor/IGraphics.h"
+#include "module/tests/ModuleFixture.h"
 #include "plugin/ZarvoLimiter.h"
-#include "vst3/tests/ModuleFixture.h"
 #include "vst3host/HostApplication.h"
 #include "vst3host/HostComponentHandler.h"
 #include "vst3host/HostPlugFrame.h"

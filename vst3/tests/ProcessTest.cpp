@@ -1,7 +1,7 @@
 // The audio component of the module's effect: parameter changes with a block, bypass, presets,
 // and the audio itself, compared with the limiter driven directly.
+#include "module/tests/ModuleFixture.h"
 #include "plugin/ZarvoLimiter.h"
-#include "vst3/tests/ModuleFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The editor view: which names make one, what it answers while the plug-in has no editor, and
 // how it holds its plug-in.
+#include "module/tests/ModuleFixture.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3/IPlugVST3View.h"
-#include "vst3/tests/ModuleFixture.h"
 #include "vst3host/HostPlugFrame.h"
 #if defined(__linux__)
 #include "vst3host/HostRunLoop.h"
@@ -64,7 +64,7 @@ public:
         return this;
     }
     void CloseWindow() override { calls.push_back("close"); }
-    void SetHostRunLoop(void* runLoop) override
+    void SetHostRunLoop(std::shared_ptr<IEditorRunLoop> runLoop) override
     {
         calls.push_back(runLoop != nullptr ? "run loop" : "no run loop");
     }

@@ -3,7 +3,7 @@
 #include "../ModuleInfo.h"
 
 #include "JsonFlat.h"
-#include "vst3/tests/ModuleFixture.h"
+#include "module/tests/ModuleFixture.h"
 #include "vst3host/HostText.h"
 
 #include <filesystem>

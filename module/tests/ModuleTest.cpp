@@ -1,9 +1,9 @@
 // The module as a host sees it: its exports, its factory and the one class it offers.
-#include "vst3/PluginFactory.h"
+#include "module/PluginFactory.h"
+#include "module/tests/ExportTable.h"
+#include "module/tests/ModuleFixture.h"
 #include "vst3/api/IComponent.h"
 #include "vst3/api/TextConvert.h"
-#include "vst3/tests/ExportTable.h"
-#include "vst3/tests/ModuleFixture.h"
 #include "vst3host/HostText.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "vst3/tests/ModuleFixture.h"
+#include "module/tests/ModuleFixture.h"
 
 #include "vst3host/HostText.h"
 

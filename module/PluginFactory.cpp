@@ -1,4 +1,4 @@
-#include "vst3/PluginFactory.h"
+#include "module/PluginFactory.h"
 
 #include "framework/IPlugLock.h"
 #include "plugin/ZarvoLimiter.h"

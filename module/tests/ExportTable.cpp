@@ -1,4 +1,4 @@
-#include "vst3/tests/ExportTable.h"
+#include "module/tests/ExportTable.h"
 
 #include <algorithm>
 #include <cstdint>

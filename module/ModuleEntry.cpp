@@ -1,8 +1,8 @@
 // The module's entry points besides GetPluginFactory. The module exports exactly these and
 // GetPluginFactory (ZarvoLimiter.def on Windows, ZarvoLimiter.map on Linux).
 #include "editor/IGraphics.h"
-#include "vst3/ModuleHandle.h"
-#include "vst3/PluginFactory.h"
+#include "framework/ModuleHandle.h"
+#include "module/PluginFactory.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "vst3/ModuleHandle.h"
+#include "framework/ModuleHandle.h"
 
 #include <atomic>
 

@@ -34,10 +34,15 @@ bool HasPngExtension(const char* fileName)
 // The process-wide caches. Each is a list behind a lock of its own; the objects live in static
 // storage for the life of the module and are emptied by ReleaseCaches (and, should that never
 // run, by their destructors).
+// A loaded picture (origin null: resource resourceId as drawn, kept until the caches are
+// emptied) or one made for a scale from a strip's 1× bitmap `origin` (kept while users > 0).
 struct BitmapEntry
 {
     int resourceId;
     std::unique_ptr<LICE_IBitmap> bitmap;
+    const LICE_IBitmap* origin = nullptr;
+    int scaleKey = 1000;
+    int users = 0;
 };
 
 struct FontEntry
@@ -73,6 +78,26 @@ LICE_CachedFont* CachedFont(int size, int orientation, int style, const char* fa
             std::strcmp(entry.face, face) == 0)
             return entry.font.get();
     }
+    return nullptr;
+}
+
+// The sizes the pictures are drawn at, and the resource id offset of each.
+constexpr double kDrawnScales[] = {1.0, 1.5, 2.0, 3.0};
+constexpr int kDrawnScaleCount = 4;
+constexpr int kScaledResourceStep = 100;
+
+// A factor in thousandths, for telling scales apart.
+int ScaleKey(double factor)
+{
+    return static_cast<int>(std::lround(factor * 1000.0));
+}
+
+// The loaded picture of resourceId at scale key, or null. [bitmap cache lock held]
+BitmapEntry* LoadedEntry(int resourceId, int scaleKey)
+{
+    for (BitmapEntry& entry : bitmapCache.entries)
+        if (entry.origin == nullptr && entry.resourceId == resourceId && entry.scaleKey == scaleKey)
+            return &entry;
     return nullptr;
 }
 
@@ -116,6 +141,7 @@ IGraphics::IGraphics(IPlugBase& plug, int w, int h, int fps)
 
 IGraphics::~IGraphics()
 {
+    ReleaseScaledPictures();
     keyCatcher.reset();
     controls.clear();
     surface.reset();
@@ -138,7 +164,7 @@ void IGraphics::Resize(int w, int h)
         controls.clear();
     }
     MakeSurface();
-    plugin.EditorSizeChanged(w, h);
+    plugin.EditorSizeChanged(WindowWidth(), WindowHeight());
 }
 
 int IGraphics::ShowMessageBox(const char*, const char*, int)
@@ -190,15 +216,11 @@ IBitmapStrip IGraphics::LoadBitmapStrip(int resourceId, const char* fileName, in
     LICE_IBitmap* bitmap = nullptr;
     {
         IPlugLockGuard guard(bitmapCache.lock);
-        for (const BitmapEntry& entry : bitmapCache.entries)
+        if (const BitmapEntry* entry = LoadedEntry(resourceId, 1000))
         {
-            if (entry.resourceId == resourceId)
-            {
-                bitmap = entry.bitmap.get();
-                break;
-            }
+            bitmap = entry->bitmap.get();
         }
-        if (bitmap == nullptr)
+        else
         {
             // Also a failed load is cached (as null): the resource won't appear later.
             std::unique_ptr<LICE_IBitmap> loaded = LoadPlatformBitmap(resourceId, fileName);
@@ -212,6 +234,7 @@ IBitmapStrip IGraphics::LoadBitmapStrip(int resourceId, const char* fileName, in
     strip.height = bitmap != nullptr ? bitmap->Height() : 0;
     strip.frameCount = frameCount < 1 ? 1 : frameCount;
     strip.framesHorizontal = false;
+    strip.resourceId = resourceId;
     return strip;
 }
 
@@ -251,35 +274,39 @@ void IGraphics::PrepareDrawing()
 bool IGraphics::DrawBitmapStrip(const IBitmapStrip& strip, const IRectangle& area, int frame,
                                 const IBlend* blend)
 {
+    LICE_IBitmap* const picture = PictureFor(strip);
+    if (picture == nullptr)
+        return true;
+    const int frames = strip.frameCount < 1 ? 1 : strip.frameCount;
     int srcX = 0;
     int srcY = 0;
-    if (strip.frameCount > 1 && frame > 1)
+    if (frames > 1 && frame > 1)
     {
-        const int extent = strip.framesHorizontal ? strip.width : strip.height;
-        const int offset = static_cast<int>(
-            std::trunc(static_cast<double>(extent) * (frame - 1) / strip.frameCount + 0.5));
+        const int extent = strip.framesHorizontal ? picture->Width() : picture->Height();
+        const int offset =
+            static_cast<int>(std::trunc(static_cast<double>(extent) * (frame - 1) / frames + 0.5));
         if (strip.framesHorizontal)
             srcX = offset;
         else
             srcY = offset;
     }
-    return DrawBitmap(strip, area, srcX, srcY, blend);
+    if (scale == 1.0)
+        return DrawBitmap(strip, area, srcX, srcY, blend);
+    const int frameWidth = strip.framesHorizontal ? picture->Width() / frames : picture->Width();
+    const int frameHeight = strip.framesHorizontal ? picture->Height() : picture->Height() / frames;
+    BlitPicture(picture, ToPhysical(area), srcX, srcY, frameWidth, frameHeight, blend);
+    return true;
 }
 
 bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRectangle& area, int sourceX,
                            int sourceY, const IBlend* blend)
 {
-    const IRectangle clipped = area.Meets(drawArea) ? area.Clip(drawArea) : IRectangle();
-    if (clipped.Empty() || surface == nullptr || strip.bitmap == nullptr)
+    LICE_IBitmap* const picture = PictureFor(strip);
+    if (picture == nullptr)
         return true;
-    LICE_Rect src;
-    src.left = sourceX + (clipped.left - area.left);
-    src.top = sourceY + (clipped.top - area.top);
-    src.right = src.left + clipped.Width();
-    src.bottom = src.top + clipped.Height();
-    const int mode = blend != nullptr ? BlitMode(blend->method) : LICE_BLIT_USE_ALPHA;
-    const float weight = blend != nullptr ? blend->weight : 1.0f;
-    LICE_Blit(surface.get(), strip.bitmap, clipped.left, clipped.top, src, weight, mode);
+    const IRectangle dest = ToPhysical(area);
+    BlitPicture(picture, dest, ToPhysical(sourceX), ToPhysical(sourceY), dest.Width(),
+                dest.Height(), blend);
     return true;
 }
 
@@ -291,24 +318,25 @@ bool IGraphics::DrawStyledText(ITextStyle& style, const char* text, const IRecta
 
 LICE_CachedFont* IGraphics::FindFont(ITextStyle& style)
 {
+    const int fontHeight = ToPhysical(style.size);
     LICE_CachedFont* found = nullptr;
     {
         IPlugLockGuard guard(fontCache.lock);
-        found = CachedFont(style.size, style.orientation, style.style, style.face);
+        found = CachedFont(fontHeight, style.orientation, style.style, style.face);
     }
     if (found == nullptr)
     {
         // Made outside the lock; a font another editor cached meanwhile for the same key wins,
         // and this one goes.
         void* systemFont = LICE_CreateSystemFont(
-            style.size, style.orientation * 10, style.orientation * 10,
+            fontHeight, style.orientation * 10, style.orientation * 10,
             style.style == ITextStyle::kStyleBold ? 700 : 400,
             style.style == ITextStyle::kStyleItalic, SystemFontQuality(style.quality), style.face);
         if (systemFont == nullptr)
             return nullptr;
         auto font = std::make_unique<LICE_CachedFont>();
         font->SetFromHFont(systemFont, 0x600);
-        FontEntry entry{style.size, style.orientation, style.style, {}, std::move(font)};
+        FontEntry entry{fontHeight, style.orientation, style.style, {}, std::move(font)};
         std::memcpy(entry.face, style.face, sizeof entry.face);
         entry.face[sizeof entry.face - 1] = 0;
         IPlugLockGuard guard(fontCache.lock);
@@ -320,6 +348,7 @@ LICE_CachedFont* IGraphics::FindFont(ITextStyle& style)
         }
     }
     style.cachedFont = found;
+    style.cachedFontHeight = fontHeight;
     return found;
 }
 
@@ -343,7 +372,7 @@ bool IGraphics::DrawArea(const IRectangle& area)
         return true;
     if (strictDrawing)
     {
-        drawArea = area;
+        SetDrawArea(area);
         for (const std::unique_ptr<IControl>& control : controls)
         {
             if (!control->IsHidden() && area.Meets(control->DrawArea()))
@@ -355,7 +384,7 @@ bool IGraphics::DrawArea(const IRectangle& area)
     {
         DrawControlsNonStrict();
     }
-    return CopyToScreen(area);
+    return CopyToScreen(ToPhysical(area));
 }
 
 void IGraphics::SetControlsFromParam(int paramIdx, double value, bool isNormalized)
@@ -582,7 +611,7 @@ int IGraphics::CachedFontCount()
 
 void IGraphics::MakeSurface()
 {
-    surface = std::make_unique<LICE_SysBitmap>(width, height);
+    surface = std::make_unique<LICE_SysBitmap>(WindowWidth(), WindowHeight());
 }
 
 void IGraphics::MarkAllDirty()
@@ -617,7 +646,10 @@ bool IGraphics::DrawText(ITextStyle& style, const char* text, IRectangle& area, 
 {
     if (text == nullptr || text[0] == 0)
         return true;
-    LICE_CachedFont* font = style.cachedFont != nullptr ? style.cachedFont : FindFont(style);
+    LICE_CachedFont* font =
+        style.cachedFont != nullptr && style.cachedFontHeight == ToPhysical(style.size)
+            ? style.cachedFont
+            : FindFont(style);
     if (font == nullptr)
         return false;
     font->SetTextColor(style.colour.Packed());
@@ -630,15 +662,17 @@ bool IGraphics::DrawText(ITextStyle& style, const char* text, IRectangle& area, 
         flags |= LICE_DT_RIGHT;
     if (!measure)
     {
-        LICE_Rect r{area.left, area.top, area.right, area.bottom};
+        const IRectangle physical = ToPhysical(area);
+        LICE_Rect r{physical.left, physical.top, physical.right, physical.bottom};
         if (surface != nullptr)
             font->DrawText(surface.get(), text, -1, &r, flags);
         return true;
     }
     LICE_Rect extent{0, 0, 0, 0};
     font->DrawText(surface.get(), text, -1, &extent, flags | LICE_DT_CALCRECT);
-    const int w = extent.right;
-    const int h = extent.bottom;
+    // The extent in logical pixels, rounded up so that the text fits.
+    const int w = scale == 1.0 ? extent.right : static_cast<int>(std::ceil(extent.right / scale));
+    const int h = scale == 1.0 ? extent.bottom : static_cast<int>(std::ceil(extent.bottom / scale));
     switch (style.align)
     {
     case ITextStyle::kAlignNear:
@@ -663,7 +697,7 @@ void IGraphics::DrawControlsNonStrict()
     IControl& first = *controls.front();
     if (first.IsDirty())
     {
-        drawArea = first.DrawArea();
+        SetDrawArea(first.DrawArea());
         for (const std::unique_ptr<IControl>& control : controls)
         {
             if (!control->IsHidden())
@@ -679,7 +713,7 @@ void IGraphics::DrawControlsNonStrict()
         IControl& dirty = *controls[static_cast<std::size_t>(i)];
         if (!dirty.IsDirty())
             continue;
-        drawArea = dirty.DrawArea();
+        SetDrawArea(dirty.DrawArea());
         for (int j = 0; j < ControlCount(); ++j)
         {
             IControl& other = *controls[static_cast<std::size_t>(j)];
@@ -688,4 +722,191 @@ void IGraphics::DrawControlsNonStrict()
         }
         dirty.MarkClean();
     }
+}
+
+void IGraphics::SetDrawArea(const IRectangle& area)
+{
+    drawArea = area;
+    physicalDrawArea = ToPhysical(area);
+}
+
+bool IGraphics::SetScaleFactor(double factor)
+{
+    if (!std::isfinite(factor) || factor < 1.0 || factor > 4.0)
+        return false;
+    ApplyScaleFactor(factor, true);
+    return true;
+}
+
+void IGraphics::ResetScaleFactor()
+{
+    if (WindowIsOpen())
+        return;
+    hostScale = false;
+    ApplyScaleFactor(1.0, false);
+}
+
+int IGraphics::ToPhysical(int logical) const
+{
+    if (scale == 1.0)
+        return logical;
+    return static_cast<int>(std::lround(logical * scale));
+}
+
+IRectangle IGraphics::ToPhysical(const IRectangle& logical) const
+{
+    return IRectangle(ToPhysical(logical.left), ToPhysical(logical.top), ToPhysical(logical.right),
+                      ToPhysical(logical.bottom));
+}
+
+int IGraphics::ToLogical(int physical) const
+{
+    if (scale == 1.0)
+        return physical;
+    auto x = static_cast<int>(std::floor(physical / scale));
+    while (ToPhysical(x + 1) <= physical)
+        ++x;
+    while (ToPhysical(x) > physical)
+        --x;
+    return x;
+}
+
+IRectangle IGraphics::ToLogical(const IRectangle& physical) const
+{
+    if (physical.Empty())
+        return physical;
+    return IRectangle(ToLogical(physical.left), ToLogical(physical.top),
+                      ToLogical(physical.right - 1) + 1, ToLogical(physical.bottom - 1) + 1);
+}
+
+void IGraphics::ReleaseScaledPictures()
+{
+    std::vector<ScaledPicture> held;
+    held.swap(scaledPictures);
+    IPlugLockGuard guard(bitmapCache.lock);
+    for (const ScaledPicture& picture : held)
+    {
+        if (!picture.made)
+            continue;
+        auto& entries = bitmapCache.entries;
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+        {
+            if (it->bitmap.get() == picture.bitmap)
+            {
+                if (--it->users <= 0)
+                    entries.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+bool IGraphics::ApplyScaleFactor(double factor, bool fromHost)
+{
+    if (fromHost)
+        hostScale = true;
+    else if (hostScale)
+        return false;
+    if (factor == scale)
+        return false;
+    ReleaseScaledPictures();
+    scale = factor;
+    if (surface != nullptr)
+        MakeSurface();
+    MarkAllDirty();
+    ScaleChanged();
+    return true;
+}
+
+LICE_IBitmap* IGraphics::PictureFor(const IBitmapStrip& strip)
+{
+    if (scale == 1.0 || strip.bitmap == nullptr)
+        return strip.bitmap;
+    for (const ScaledPicture& picture : scaledPictures)
+        if (picture.origin == strip.bitmap)
+            return picture.bitmap;
+    const ScaledPicture made = MakeScaledPicture(strip);
+    if (made.bitmap != nullptr)
+        scaledPictures.push_back(made);
+    return made.bitmap;
+}
+
+IGraphics::ScaledPicture IGraphics::MakeScaledPicture(const IBitmapStrip& strip)
+{
+    const int frames = strip.frameCount < 1 ? 1 : strip.frameCount;
+    const int frameWidth = ToPhysical(strip.FrameWidth());
+    const int frameHeight = ToPhysical(strip.FrameHeight());
+    const int pictureWidth = strip.framesHorizontal ? frameWidth * frames : frameWidth;
+    const int pictureHeight = strip.framesHorizontal ? frameHeight : frameHeight * frames;
+    const int key = ScaleKey(scale);
+    // The smallest drawn size at least as large as the scale (the largest above 3×).
+    int drawn = kDrawnScaleCount - 1;
+    for (int k = 0; k < kDrawnScaleCount; ++k)
+    {
+        if (ScaleKey(kDrawnScales[k]) >= key)
+        {
+            drawn = k;
+            break;
+        }
+    }
+    IPlugLockGuard guard(bitmapCache.lock);
+    LICE_IBitmap* source = nullptr;
+    if (strip.resourceId > 0 && drawn > 0)
+    {
+        const int id = strip.resourceId + kScaledResourceStep * drawn;
+        const int drawnKey = ScaleKey(kDrawnScales[drawn]);
+        if (BitmapEntry* entry = LoadedEntry(id, drawnKey))
+        {
+            source = entry->bitmap.get();
+        }
+        else
+        {
+            std::unique_ptr<LICE_IBitmap> loaded = LoadPlatformBitmap(id, "picture.png");
+            source = loaded.get();
+            bitmapCache.entries.push_back(BitmapEntry{id, std::move(loaded), nullptr, drawnKey});
+        }
+        if (source != nullptr && drawnKey == key && source->Width() == pictureWidth &&
+            source->Height() == pictureHeight)
+            return ScaledPicture{strip.bitmap, source, false};
+    }
+    // A picture made for this scale: shared with every editor that draws at it.
+    for (BitmapEntry& entry : bitmapCache.entries)
+    {
+        if (entry.origin == strip.bitmap && entry.scaleKey == key)
+        {
+            ++entry.users;
+            return ScaledPicture{strip.bitmap, entry.bitmap.get(), true};
+        }
+    }
+    // Reduced from the next larger drawn picture; from the 1× one should that be missing or not
+    // hold whole frames.
+    const bool fits =
+        source != nullptr &&
+        (strip.framesHorizontal ? source->Width() % frames : source->Height() % frames) == 0;
+    std::unique_ptr<LICE_IBitmap> made = LICE_ResampleFrames(
+        fits ? source : strip.bitmap, frames, strip.framesHorizontal, frameWidth, frameHeight);
+    if (made == nullptr)
+        return ScaledPicture{strip.bitmap, nullptr, false};
+    LICE_IBitmap* const bitmap = made.get();
+    bitmapCache.entries.push_back(
+        BitmapEntry{strip.resourceId, std::move(made), strip.bitmap, key, 1});
+    return ScaledPicture{strip.bitmap, bitmap, true};
+}
+
+void IGraphics::BlitPicture(LICE_IBitmap* picture, const IRectangle& dest, int sourceX, int sourceY,
+                            int sourceWidth, int sourceHeight, const IBlend* blend)
+{
+    const IRectangle limit(dest.left, dest.top, dest.left + sourceWidth, dest.top + sourceHeight);
+    IRectangle clipped = dest.Meets(limit) ? dest.Clip(limit) : IRectangle();
+    clipped = clipped.Meets(physicalDrawArea) ? clipped.Clip(physicalDrawArea) : IRectangle();
+    if (clipped.Width() <= 0 || clipped.Height() <= 0 || surface == nullptr)
+        return;
+    LICE_Rect src;
+    src.left = sourceX + (clipped.left - dest.left);
+    src.top = sourceY + (clipped.top - dest.top);
+    src.right = src.left + clipped.Width();
+    src.bottom = src.top + clipped.Height();
+    const int mode = blend != nullptr ? BlitMode(blend->method) : LICE_BLIT_USE_ALPHA;
+    const float weight = blend != nullptr ? blend->weight : 1.0f;
+    LICE_Blit(surface.get(), picture, clipped.left, clipped.top, src, weight, mode);
 }

@@ -38,6 +38,15 @@ class LICE_SysBitmap;
 //    while the window has the mouse captured.
 // 3. PopupMenu and OpenTextEntry are the window's answers to a control's prompt.
 //
+// Display scale: the controls, their areas and every coordinate the core takes or gives are the
+// layout's own (logical) pixels; the surface and the window are ScaleFactor() times larger
+// (physical pixels). Logical pixel x covers the physical ones from ToPhysical(x) up to
+// ToPhysical(x + 1), both rounded, so neighbouring pixels tile the window without gaps. The
+// platform windows convert mouse positions and paint areas with ToLogical and draw passes hand
+// CopyToScreen the physical area. Pictures are drawn from the picture of the scale (drawn at
+// 1×, 1.5×, 2× and 3×; between those the next larger one reduced by area averaging, made once
+// per scale and kept while an editor draws at it), text with the font at the scaled size.
+//
 // Bitmaps and fonts live in two process-wide caches, each guarded by a lock of its own and
 // shared by every editor; ReleaseCaches empties them when the module unloads.
 class IGraphics : public IEditor
@@ -46,13 +55,15 @@ public:
     // plugin is borrowed for the editor's life (the plug-in base owns the editor). There is no
     // drawing surface until PrepareDrawing.
     IGraphics(IPlugBase& plugin, int width, int height, int frameRate);
-    // Destroys the key catcher, the controls and the surface; cached bitmaps and fonts stay.
+    // Destroys the key catcher, the controls and the surface; cached bitmaps and fonts stay, but
+    // for the pictures made for this editor's scale when no other editor draws at it.
     ~IGraphics() override;
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
 
     // --- Window operations (the platform classes implement them) --------------------------------
-    // Copies area of the surface to the window; the end of every draw pass. True when done.
+    // Copies area of the surface (physical pixels) to the window; the end of every draw pass.
+    // True when done.
     virtual bool CopyToScreen(const IRectangle& area) = 0;
     // Fits area to the text as the style draws it: near alignment keeps the left edge, centre the
     // middle, far the right edge; the top stays and bottom = top + text height. An empty text
@@ -60,8 +71,8 @@ public:
     virtual bool MeasureText(ITextStyle& style, const char* text, IRectangle& area);
     // Closes an open text entry without taking its text.
     virtual void CancelTextEntry() = 0;
-    // Changes the editor's size: every control is destroyed, the surface is made anew, and the
-    // plug-in base asks the host for the new size.
+    // Changes the editor's (logical) size: every control is destroyed, the surface is made anew,
+    // and the plug-in base asks the host for the new window size.
     virtual void Resize(int width, int height);
     virtual bool WindowIsOpen() { return WindowHandle() != nullptr; }
     // A message box (type as MessageBoxA's); the button pressed, 0 when none could be shown.
@@ -120,11 +131,12 @@ public:
     void PrepareDrawing() override;
 
     // --- Drawing, for controls [UI thread, during a draw pass] -----------------------------------
-    // Draws frame (from 1) of strip into area at 1:1, clipped to the pass's draw area. Always
-    // true.
+    // Draws frame (from 1) of strip into area at 1:1 (at another scale, the frame of the picture
+    // of that scale at the area's physical place), clipped to the pass's draw area. Always true.
     bool DrawBitmapStrip(const IBitmapStrip& strip, const IRectangle& area, int frame,
                          const IBlend* blend);
-    // Draws strip's bitmap from (sourceX, sourceY) into area at 1:1, clipped to the draw area.
+    // Draws strip's bitmap from (sourceX, sourceY) into area at 1:1 (both scaled at another
+    // scale), clipped to the draw area.
     // Without a blend the source's alpha is used at full weight. Always true.
     bool DrawBitmap(const IBitmapStrip& strip, const IRectangle& area, int sourceX, int sourceY,
                     const IBlend* blend);
@@ -144,6 +156,28 @@ public:
     // not (a change still pending on the audio thread stays for the next pass). With no controls
     // nothing is drawn or copied and the result is true; otherwise CopyToScreen's result.
     bool DrawArea(const IRectangle& area);
+
+    // --- Display scale [UI thread]
+    // ---------------------------------------------------------------- The host's factor (see
+    // IEditor): from now on the editor's own findings (a monitor's DPI) no longer count. False,
+    // with nothing changed, for a factor that is not finite in 1 to 4.
+    bool SetScaleFactor(double factor) override;
+    double ScaleFactor() const override { return scale; }
+    int WindowWidth() const override { return ToPhysical(width); }
+    int WindowHeight() const override { return ToPhysical(height); }
+    void ResetScaleFactor() override;
+    // Whether the host has set the factor since the last reset.
+    bool HostSetScale() const { return hostScale; }
+    // Logical to physical pixels: round(x × factor).
+    int ToPhysical(int logical) const;
+    IRectangle ToPhysical(const IRectangle& logical) const;
+    // The logical pixel that covers physical pixel x, and the logical pixels that cover a
+    // physical area.
+    int ToLogical(int physical) const;
+    IRectangle ToLogical(const IRectangle& physical) const;
+    // Lets go of the pictures made for the current scale (a window that closes); they are made
+    // again when next drawn.
+    void ReleaseScaledPictures();
 
     // --- Values ----------------------------------------------------------------------------------
     void SetControlsFromParam(int paramIdx, double value, bool isNormalized) override;
@@ -229,6 +263,12 @@ protected:
     // The window timer's period for the frame rate: trunc(1000 / rate) ms, at least 1; 1000 for
     // a rate that is not positive.
     int TimerIntervalMs() const;
+    // Draws at factor from now on (the surface is made anew at the new size and every control
+    // is marked dirty), then ScaleChanged. A factor found by the editor itself (fromHost false)
+    // is ignored once the host has set one. True when the scale changed.
+    bool ApplyScaleFactor(double factor, bool fromHost);
+    // After a change of scale: an open window takes the new size. Default: nothing.
+    virtual void ScaleChanged() {}
 
     void* moduleInstance = nullptr;
     // Pointer state for the platform classes' HidePointer and ShowPointer.
@@ -237,8 +277,26 @@ protected:
     int savedPointerY = -1;
 
 private:
+    // A picture used at the current scale: the drawn size, or one made from it for this scale
+    // (made: the editor holds one of the cache entry's users).
+    struct ScaledPicture
+    {
+        const LICE_IBitmap* origin; // the strip's 1× bitmap
+        LICE_IBitmap* bitmap;
+        bool made;
+    };
+
     bool DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure);
     void DrawControlsNonStrict();
+    void SetDrawArea(const IRectangle& area);
+    // The strip's picture at the current scale (its own bitmap at 1×), found or made on first
+    // use; null when there is none.
+    LICE_IBitmap* PictureFor(const IBitmapStrip& strip);
+    ScaledPicture MakeScaledPicture(const IBitmapStrip& strip);
+    // Copies the physical area dest of the surface from picture at (sourceX, sourceY), at most
+    // sourceWidth × sourceHeight of it, clipped to the draw pass.
+    void BlitPicture(LICE_IBitmap* picture, const IRectangle& dest, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, const IBlend* blend);
 
     IPlugBase& plugin;
     int width = 0;
@@ -247,6 +305,10 @@ private:
     std::vector<std::unique_ptr<IControl>> controls;
     std::unique_ptr<LICE_SysBitmap> surface;
     IRectangle drawArea;
+    IRectangle physicalDrawArea;
+    double scale = 1.0;
+    bool hostScale = false;
+    std::vector<ScaledPicture> scaledPictures;
     int mouseCapture = -1;
     int mouseOverIdx = -1;
     int lastMouseX = 0;

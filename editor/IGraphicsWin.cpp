@@ -4,6 +4,7 @@
 #include "editor/lice/LICE.h"
 #include "framework/IPlugBase.h"
 
+#include <algorithm>
 #include <string>
 
 // Last: the system headers define macros (DrawText among them) that would rename the kit's
@@ -15,6 +16,21 @@
 namespace
 {
 const char kWindowClass[] = "IPlugWndClass";
+
+// Sent to child windows once their parent has moved to a monitor of another DPI (Windows 10
+// 1703 and later; older headers lack the name).
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
+// A window's DPI (96 is 100 %) where the system can tell, 0 elsewhere: GetDpiForWindow exists
+// from Windows 10 1607 on, so it is looked up at run time. For a window of a process that is not
+// DPI aware the system answers 96 and stretches the window itself.
+UINT DpiOf(HWND w)
+{
+    using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    return getDpi != nullptr && w != nullptr ? getDpi(w) : 0;
+}
 
 // Editor windows of this module in the process; the class is registered while it is above 0.
 // Changed only on user-interface threads, as the windows are.
@@ -139,8 +155,11 @@ LRESULT CALLBACK IGraphicsWinProcs::WindowProc(HWND hwnd, UINT msg, WPARAM wPara
 LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM wParam,
                                    LPARAM lParam)
 {
-    const int x = GET_X_LPARAM(lParam);
-    const int y = GET_Y_LPARAM(lParam);
+    // Mouse positions in the layout's pixels; the wheel's come in screen pixels.
+    const int rawX = GET_X_LPARAM(lParam);
+    const int rawY = GET_Y_LPARAM(lParam);
+    const int x = g.ToLogical(rawX);
+    const int y = g.ToLogical(rawY);
     switch (msg)
     {
     case WM_SETFOCUS:
@@ -150,7 +169,7 @@ LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM 
     {
         RECT r;
         if (GetUpdateRect(hwnd, &r, FALSE))
-            g.DrawArea(IRectangle(r.left, r.top, r.right, r.bottom));
+            g.DrawArea(g.ToLogical(IRectangle(r.left, r.top, r.right, r.bottom)));
         // DrawArea copies (and so ends the paint request) only when there are controls.
         ValidateRect(hwnd, nullptr);
         return 0;
@@ -167,7 +186,7 @@ LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM 
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd, &p);
-            handled = g.KeyDown(p.x, p.y, code);
+            handled = g.KeyDown(g.ToLogical(p.x), g.ToLogical(p.y), code);
         }
         if (handled)
             return 0;
@@ -230,7 +249,8 @@ LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM 
         const int delta = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
         RECT r;
         GetWindowRect(hwnd, &r);
-        g.MouseWheel(x - r.left, y - r.top, MouseModifiers(GET_KEYSTATE_WPARAM(wParam)), delta);
+        g.MouseWheel(g.ToLogical(rawX - r.left), g.ToLogical(rawY - r.top),
+                     MouseModifiers(GET_KEYSTATE_WPARAM(wParam)), delta);
         return 0;
     }
     case WM_MOUSEHOVER:
@@ -244,6 +264,12 @@ LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM 
         if (g.tooltipShown)
             g.ShowTooltip(false);
         g.MouseOut();
+        return 0;
+    case kDpiChangedAfterParent:
+        // The host's window went to a monitor of another scale: follow it unless the host set
+        // the scale itself, and ask the host for the new size.
+        if (g.FollowWindowDpi(hwnd))
+            g.Plugin().EditorSizeChanged(g.WindowWidth(), g.WindowHeight());
         return 0;
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -310,8 +336,8 @@ void IGraphicsWin::Resize(int newWidth, int newHeight)
 {
     if (newWidth == Width() && newHeight == Height())
         return;
-    const int dw = newWidth - Width();
-    const int dh = newHeight - Height();
+    const int dw = ToPhysical(newWidth) - WindowWidth();
+    const int dh = ToPhysical(newHeight) - WindowHeight();
     // The controls are about to go: an open box would commit into a destroyed control.
     CloseTextEntry(false);
     if (tooltipShown)
@@ -362,12 +388,13 @@ void IGraphicsWin::TimerStep()
     IRectangle area;
     if (!CollectDirtyArea(area))
         return;
-    const RECT dirty{area.left, area.top, area.right, area.bottom};
+    const IRectangle p = ToPhysical(area);
+    const RECT dirty{p.left, p.top, p.right, p.bottom};
     InvalidateRect(window, &dirty, FALSE);
     if (entryWindow != nullptr && entryControl != nullptr)
     {
         // The box lies over its control: leave that area to the box.
-        const IRectangle& c = entryControl->DrawArea();
+        const IRectangle c = ToPhysical(entryControl->DrawArea());
         const RECT covered{c.left, c.top, c.right, c.bottom};
         ValidateRect(window, &covered);
         UpdateWindow(window);
@@ -406,8 +433,6 @@ void* IGraphicsWin::OpenWindow(void* parentHandle)
     const auto parent = static_cast<HWND>(parentHandle);
     int x = 0;
     int y = 0;
-    int w = Width();
-    int h = Height();
     if (window != nullptr)
     {
         RECT parentRect{};
@@ -417,9 +442,12 @@ void* IGraphicsWin::OpenWindow(void* parentHandle)
         CloseWindow();
         x = windowRect.left - parentRect.left;
         y = windowRect.top - parentRect.top;
-        w = windowRect.right - windowRect.left;
-        h = windowRect.bottom - windowRect.top;
     }
+    // A host that sets no scale gets the scale of the monitor its window is on, and is asked for
+    // the size that needs once the window is there.
+    const bool rescaled = FollowWindowDpi(parent);
+    const int w = WindowWidth();
+    const int h = WindowHeight();
     parentWindow = parent;
     const HINSTANCE instance = Instance(ModuleInstance());
     if (++openWindows == 1)
@@ -442,6 +470,8 @@ void* IGraphicsWin::OpenWindow(void* parentHandle)
     }
     window = made;
     MarkAllDirty();
+    if (rescaled)
+        Plugin().EditorSizeChanged(w, h);
 
     if (ShowsTooltips())
     {
@@ -505,6 +535,28 @@ void IGraphicsWin::ReleaseWindowParts()
     tooltipShown = false;
     tooltipIdx = -1;
     ShowPointer();
+    ReleaseScaledPictures();
+}
+
+bool IGraphicsWin::FollowWindowDpi(HWND w)
+{
+    if (HostSetScale())
+        return false;
+    const UINT dpi = DpiOf(w);
+    if (dpi == 0)
+        return false;
+    const double factor = std::clamp(dpi / 96.0, 1.0, 4.0);
+    return ApplyScaleFactor(factor, false);
+}
+
+void IGraphicsWin::ScaleChanged()
+{
+    CloseTextEntry(false);
+    if (window == nullptr)
+        return;
+    SetWindowPos(window, nullptr, 0, 0, WindowWidth(), WindowHeight(),
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 void* IGraphicsWin::WindowHandle()

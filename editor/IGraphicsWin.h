@@ -70,8 +70,10 @@ public:
     bool PromptForColor(IColorArgb& colour, const char* prompt) override;
     bool OpenUrl(const char* url, const char* caption, const char* confirmText,
                  const char* errorText) override;
-    // A child of parent (an HWND, borrowed); reopening closes the old window and keeps its place
-    // and size. Null when the window can't be made.
+    // A child of parent (an HWND, borrowed) of WindowWidth() × WindowHeight(); reopening closes
+    // the old window and keeps its place. Unless the host set the scale, the editor first takes
+    // the scale of parent's monitor (FollowWindowDpi) and, when that changed it, asks the host
+    // for the new size once the window exists. Null when the window can't be made.
     void* OpenWindow(void* parent) override;
     void CloseWindow() override;
     void* WindowHandle() override;
@@ -80,6 +82,10 @@ public:
 
     // The host's top-level window (found from the last parent, or by class name), or null.
     HWND__* MainWindow();
+    // Takes the scale of w's monitor, from its DPI, unless the host set one or the system can't
+    // tell (GetDpiForWindow, looked up at run time); clamped to 1 to 4. True when the scale
+    // changed. Also on WM_DPICHANGED_AFTERPARENT, which then asks the host for the new size.
+    bool FollowWindowDpi(HWND__* w);
 
     // The open text entry: its box (an HWND) and state, for tests and the window procedures.
     HWND__* TextEntryWindow() const { return entryWindow; }
@@ -101,12 +107,16 @@ public:
     static int FileFilter(const char* extensions, char (&filter)[kFilterBytes],
                           char (&defaultExtension)[kExtensionBytes]);
 
+protected:
+    // An open box closes without taking its text; an open window takes the new size.
+    void ScaleChanged() override;
+
 private:
     friend struct IGraphicsWinProcs;
 
     void CloseTextEntry(bool commit);
     // Drops what belongs to the open window as it goes: the text entry, the tooltip, a hidden
-    // pointer.
+    // pointer, the pictures made for its scale.
     void ReleaseWindowParts();
     void TextEntryStep();
     void TimerStep();

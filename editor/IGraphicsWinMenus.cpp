@@ -87,7 +87,7 @@ IPopupMenu* IGraphicsWin::PopupMenu(IPopupMenu& menu, const IRectangle& area)
     const HMENU native = BuildNativeMenu(menu, nextId);
     if (native == nullptr)
         return nullptr;
-    POINT corner{area.left, area.bottom};
+    POINT corner{ToPhysical(area.left), ToPhysical(area.bottom)};
     ClientToScreen(window, &corner);
     IPopupMenu* chosen = nullptr;
     const HWND owner = window;

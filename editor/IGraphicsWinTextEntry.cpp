@@ -91,15 +91,18 @@ void IGraphicsWin::OpenTextEntry(IControl* control, const ITextStyle& style, con
         boxStyle |= ES_RIGHT;
     else
         boxStyle |= ES_CENTER;
-    const HWND box =
-        CreateWindowExA(0, "EDIT", initialText != nullptr ? initialText : "", boxStyle, area.left,
-                        area.top, area.Width() + 1, area.Height() + 1, window,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextEntryId)),
-                        Instance(ModuleInstance()), nullptr);
+    // Over the value text in window pixels, one logical pixel wider and taller, with the font at
+    // the display scale.
+    const IRectangle place =
+        ToPhysical(IRectangle(area.left, area.top, area.right + 1, area.bottom + 1));
+    const HWND box = CreateWindowExA(0, "EDIT", initialText != nullptr ? initialText : "", boxStyle,
+                                     place.left, place.top, place.Width(), place.Height(), window,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextEntryId)),
+                                     Instance(ModuleInstance()), nullptr);
     if (box == nullptr)
         return;
     const HFONT font = CreateFontA(
-        style.size, 0, 0, 0, style.style == ITextStyle::kStyleBold ? FW_BOLD : 0,
+        ToPhysical(style.size), 0, 0, 0, style.style == ITextStyle::kStyleBold ? FW_BOLD : 0,
         style.style == ITextStyle::kStyleItalic, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, style.face);
     SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -84,11 +84,12 @@ bool IGraphicsX11::CopyToScreen(const IRectangle& area)
     if (!window.IsOpen() || bitmap == nullptr)
         return true;
     IRectangle copied = area;
-    if (entry.control != nullptr && area.Meets(entry.box))
+    const IRectangle box = ToPhysical(entry.box);
+    if (entry.control != nullptr && area.Meets(box))
     {
         // The box lies on top of the controls just drawn.
         DrawTextEntry();
-        copied = copied.Union(entry.box);
+        copied = copied.Union(box);
     }
     window.Put(*bitmap, LICE_Rect{copied.left, copied.top, copied.right, copied.bottom});
     XFlush(window.Connection());
@@ -107,7 +108,14 @@ void IGraphicsX11::Resize(int newWidth, int newHeight)
         return;
     entry = TextEntry{}; // an open box would commit into a destroyed control
     IGraphics::Resize(newWidth, newHeight);
-    if (window.SetSize(newWidth, newHeight))
+    if (window.SetSize(WindowWidth(), WindowHeight()))
+        XFlush(window.Connection());
+}
+
+void IGraphicsX11::ScaleChanged()
+{
+    entry = TextEntry{};
+    if (window.SetSize(WindowWidth(), WindowHeight()))
         XFlush(window.Connection());
 }
 
@@ -118,7 +126,7 @@ IPopupMenu* IGraphicsX11::PopupMenu(IPopupMenu& menu, const IRectangle& area)
         return nullptr;
     int x = area.left;
     int y = area.bottom;
-    window.ToScreen(area.left, area.bottom, x, y);
+    window.ToScreen(ToPhysical(area.left), ToPhysical(area.bottom), x, y);
     IPopupMenu* chosen = nullptr;
     {
         X11Window::ErrorTrap trap(window.Connection());
@@ -147,7 +155,7 @@ void IGraphicsX11::OpenTextEntry(IControl* control, const ITextStyle& style, con
     {
         X11Window::ErrorTrap trap(window.Connection());
         XSetInputFocus(window.Connection(), window.Handle(), RevertToParent, CurrentTime);
-        CopyToScreen(entry.box);
+        CopyToScreen(ToPhysical(entry.box));
     }
 }
 
@@ -156,8 +164,8 @@ void* IGraphicsX11::OpenWindow(void* parent)
     CloseWindow();
     if (pendingRunLoop == nullptr)
         return nullptr;
-    if (!window.Open(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)), Width(),
-                     Height()))
+    if (!window.Open(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)),
+                     WindowWidth(), WindowHeight()))
         return nullptr;
     if (!pendingRunLoop->Start(*this, window.Descriptor(), TimerIntervalMs()))
     {
@@ -180,6 +188,7 @@ void IGraphicsX11::CloseWindow()
     window.Close();
     exposed = IRectangle();
     lastPressCounts = false;
+    ReleaseScaledPictures();
 }
 
 void* IGraphicsX11::WindowHandle()
@@ -236,7 +245,7 @@ void IGraphicsX11::HandleEvent(void* raw)
                                            event.xexpose.y + event.xexpose.height));
         if (event.xexpose.count == 0)
         {
-            const IRectangle area = exposed;
+            const IRectangle area = ToLogical(exposed);
             exposed = IRectangle();
             DrawArea(area);
         }
@@ -248,7 +257,7 @@ void IGraphicsX11::HandleEvent(void* raw)
     {
         const XButtonEvent& b = event.xbutton;
         if (b.button == Button1 || b.button == Button3)
-            MouseUp(b.x, b.y, ModifiersOf(b.state, b.button, false));
+            MouseUp(ToLogical(b.x), ToLogical(b.y), ModifiersOf(b.state, b.button, false));
         break;
     }
     case MotionNotify:
@@ -265,11 +274,11 @@ void IGraphicsX11::HandleEvent(void* raw)
         if (mods.left || mods.right)
         {
             if (entry.control == nullptr && MouseCapture() >= 0)
-                MouseDrag(m.x, m.y, mods);
+                MouseDrag(ToLogical(m.x), ToLogical(m.y), mods);
         }
         else
         {
-            MouseOver(m.x, m.y, mods);
+            MouseOver(ToLogical(m.x), ToLogical(m.y), mods);
         }
         break;
     }
@@ -301,7 +310,8 @@ void IGraphicsX11::HandleButtonPress(void* raw)
             entry.state = kEntryCancel;
             return;
         }
-        MouseWheel(b.x, b.y, ModifiersOf(b.state, 0, false), b.button == Button4 ? 1 : -1);
+        MouseWheel(ToLogical(b.x), ToLogical(b.y), ModifiersOf(b.state, 0, false),
+                   b.button == Button4 ? 1 : -1);
         return;
     }
     if (b.button != Button1 && b.button != Button2 && b.button != Button3)
@@ -309,7 +319,7 @@ void IGraphicsX11::HandleButtonPress(void* raw)
     if (entry.control != nullptr)
     {
         // A click in the box keeps it; one anywhere else closes it without taking the text.
-        if (b.button == Button1 && entry.box.Contains(b.x, b.y))
+        if (b.button == Button1 && entry.box.Contains(ToLogical(b.x), ToLogical(b.y)))
             return;
         CloseTextEntry(false);
     }
@@ -322,14 +332,14 @@ void IGraphicsX11::HandleButtonPress(void* raw)
     if (doubleClick)
     {
         lastPressCounts = false; // a third press starts over
-        MouseDoubleClick(b.x, b.y, mods);
+        MouseDoubleClick(ToLogical(b.x), ToLogical(b.y), mods);
         return;
     }
     lastPressCounts = b.button == Button1;
     lastPressTime = b.time;
     lastPressX = b.x;
     lastPressY = b.y;
-    MouseDown(b.x, b.y, mods);
+    MouseDown(ToLogical(b.x), ToLogical(b.y), mods);
 }
 
 void IGraphicsX11::HandleKey(void* raw)
@@ -341,7 +351,8 @@ void IGraphicsX11::HandleKey(void* raw)
         return;
     }
     const int code = KeyCodeOf(XLookupKeysym(&event.xkey, 0));
-    if ((code >= 0 && KeyDown(event.xkey.x, event.xkey.y, code)) || !window.IsOpen())
+    if ((code >= 0 && KeyDown(ToLogical(event.xkey.x), ToLogical(event.xkey.y), code)) ||
+        !window.IsOpen())
         return; // handled, or the host closed the window meanwhile
     // Nobody here takes it: the host's window gets the key, as if the editor were not there.
     event.xkey.window = window.Parent();
@@ -490,8 +501,9 @@ int IGraphicsX11::TextWidth(const std::string& text)
 
 void IGraphicsX11::FillSurface(const IRectangle& area, const IColorArgb& colour)
 {
+    const IRectangle p = ToPhysical(area);
     if (LICE_IBitmap* bitmap = Surface())
-        X11Window::FillRect(*bitmap, area.left, area.top, area.right, area.bottom, colour.Packed());
+        X11Window::FillRect(*bitmap, p.left, p.top, p.right, p.bottom, colour.Packed());
 }
 
 void IGraphicsX11::RedrawAll()

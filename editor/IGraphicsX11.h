@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-// The editor window on Linux: an X11 child of the host's window (X11Window), driven entirely by
+// The editor window on Linux: an X11 child of the host's window (X11Window) of the editor's
+// window size (the layout at the display scale the host set; events and areas are converted to
+// the layout's pixels, the text entry and menus drawn at the scale), driven entirely by
 // the host's run loop, which the view hands over with SetHostRunLoop before OpenWindow. The
 // window registers its X connection's descriptor and a timer of trunc(1000 / frame rate) ms
 // there and unregisters both when it closes; it never blocks the host's thread on its own and
@@ -53,6 +55,10 @@ public:
     // The window's X11 id cast to a pointer; null while closed.
     void* WindowHandle() override;
     void SetHostRunLoop(std::shared_ptr<IEditorRunLoop> runLoop) override;
+
+protected:
+    // An open text entry closes without taking its text; an open window takes the new size.
+    void ScaleChanged() override;
 
 private:
     enum TextEntryState : int

@@ -39,8 +39,10 @@ struct ITextStyle
     int align = kAlignCenter;
     int orientation = 0; // degrees
     int quality = kQualityDefault;
-    // A font of the editor's process-wide font cache, not owned; null until first used.
+    // A font of the editor's process-wide font cache, not owned; null until first used. Its
+    // height in pixels: the size times the display scale it was found for.
     LICE_CachedFont* cachedFont = nullptr;
+    int cachedFontHeight = 0;
 
     ITextStyle() = default;
     ITextStyle(const char* faceName, int sizePx, const IColorArgb& textColour, int fontStyle,

@@ -198,9 +198,11 @@ bool X11PopupMenu::OpenLevel(IPopupMenu& menu, int x, int y, int besideLeft)
     level.menu = &menu;
     IRectangle sample;
     graphics.MeasureText(style, "Ag", sample);
-    const int rowHeight = std::max(sample.Height(), 8) + kRowPadding;
-    int textWidth = 40;
-    int rowTop = 2;
+    // Laid out in the editor's logical pixels, drawn at its display scale.
+    const auto px = [this](int logical) { return graphics.ToPhysical(logical); };
+    const int rowHeight = px(std::max(sample.Height(), 8) + kRowPadding);
+    int textWidth = px(40);
+    int rowTop = px(2);
     for (int i = 0; i < menu.ItemCount(); ++i)
     {
         const IPopupMenuItem* item = menu.Item(i);
@@ -210,16 +212,17 @@ bool X11PopupMenu::OpenLevel(IPopupMenu& menu, int x, int y, int besideLeft)
         row.submenu = item->submenu.get();
         row.text = ShownText(menu, i);
         row.top = rowTop;
-        rowTop += (item->flags & IPopupMenuItem::kSeparator) != 0 ? kSeparatorHeight : rowHeight;
+        rowTop +=
+            (item->flags & IPopupMenuItem::kSeparator) != 0 ? px(kSeparatorHeight) : rowHeight;
         row.bottom = rowTop;
         IRectangle extent;
         if ((item->flags & IPopupMenuItem::kSeparator) == 0 &&
             graphics.MeasureText(style, row.text.c_str(), extent))
-            textWidth = std::max(textWidth, extent.Width());
+            textWidth = std::max(textWidth, px(extent.Width()));
         level.rows.push_back(row);
     }
-    level.width = kCheckMargin + textWidth + kArrowMargin;
-    level.height = rowTop + 2;
+    level.width = px(kCheckMargin) + textWidth + px(kArrowMargin);
+    level.height = rowTop + px(2);
 
     // Keep the level on the screen: a submenu that doesn't fit on the right opens on the left.
     Display* display = window.Connection();
@@ -257,18 +260,21 @@ void X11PopupMenu::DrawLevel(Level& level)
     X11Window::FillRect(bitmap, 0, 0, level.width, level.height, kBorder);
     X11Window::FillRect(bitmap, 1, 1, level.width - 1, level.height - 1, kBackground);
     LICE_CachedFont* font = graphics.FindFont(style);
+    const auto px = [this](int logical) { return graphics.ToPhysical(logical); };
     for (int i = 0; i < static_cast<int>(level.rows.size()); ++i)
     {
         const Row& row = level.rows[i];
         if ((row.flags & IPopupMenuItem::kSeparator) != 0)
         {
             const int middle = (row.top + row.bottom) / 2;
-            X11Window::FillRect(bitmap, 4, middle, level.width - 4, middle + 1, kSeparator);
+            X11Window::FillRect(bitmap, px(4), middle, level.width - px(4), middle + px(1),
+                                kSeparator);
             continue;
         }
         const bool lit = i == level.highlighted;
         if (lit)
-            X11Window::FillRect(bitmap, 2, row.top, level.width - 2, row.bottom, kHighlight);
+            X11Window::FillRect(bitmap, px(2), row.top, level.width - px(2), row.bottom,
+                                kHighlight);
         const std::uint32_t colour = (row.flags & IPopupMenuItem::kGrayed) != 0 ? kGrayedText
                                      : lit                                      ? kHighlightText
                                                                                 : kText;
@@ -278,23 +284,25 @@ void X11PopupMenu::DrawLevel(Level& level)
             // A check mark: a short stroke down to the right, then a long one up.
             const int cy = (row.top + row.bottom) / 2;
             for (int k = 0; k < 3; ++k)
-                X11Window::FillRect(bitmap, 7 + k, cy + k - 1, 8 + k, cy + k + 1, mark);
+                X11Window::FillRect(bitmap, px(7 + k), cy + px(k - 1), px(8 + k), cy + px(k + 1),
+                                    mark);
             for (int k = 0; k < 6; ++k)
-                X11Window::FillRect(bitmap, 10 + k, cy + 1 - k, 11 + k, cy + 3 - k, mark);
+                X11Window::FillRect(bitmap, px(10 + k), cy + px(1 - k), px(11 + k), cy + px(3 - k),
+                                    mark);
         }
         if (row.submenu != nullptr)
         {
             // An arrow pointing right.
             const int cy = (row.top + row.bottom) / 2;
             for (int k = 0; k < 4; ++k)
-                X11Window::FillRect(bitmap, level.width - 14 + k, cy - 3 + k, level.width - 13 + k,
-                                    cy + 4 - k, mark);
+                X11Window::FillRect(bitmap, level.width - px(14 - k), cy - px(3 - k),
+                                    level.width - px(13 - k), cy + px(4 - k), mark);
         }
         if (font != nullptr)
         {
             font->SetTextColor(colour);
-            LICE_Rect r{kCheckMargin, row.top + kRowPadding / 2, level.width - kArrowMargin,
-                        row.bottom};
+            LICE_Rect r{px(kCheckMargin), row.top + px(kRowPadding / 2),
+                        level.width - px(kArrowMargin), row.bottom};
             font->DrawText(&bitmap, row.text.c_str(), -1, &r, LICE_DT_NOCLIP);
         }
     }

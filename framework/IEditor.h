@@ -34,4 +34,17 @@ public:
     virtual void SetHostRunLoop(std::shared_ptr<IEditorRunLoop> runLoop) { (void)runLoop; }
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+
+    // [UI thread] The display scale. The layout stays Width() × Height() logical pixels; the
+    // window is WindowWidth() × WindowHeight() physical ones, round(size × factor) each.
+    // SetScaleFactor takes a finite factor from 1 to 4 (from the host, which then always wins
+    // over what the editor finds out itself): the editor draws at it from now on and an open
+    // window takes the new size. Anything else changes nothing and gives false.
+    virtual bool SetScaleFactor(double factor) { return factor == 1.0; }
+    virtual double ScaleFactor() const { return 1.0; }
+    virtual int WindowWidth() const { return Width(); }
+    virtual int WindowHeight() const { return Height(); }
+    // [UI thread] A new host view: back to 1×, with no factor from the host. Ignored while the
+    // window is open.
+    virtual void ResetScaleFactor() {}
 };

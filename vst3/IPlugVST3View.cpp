@@ -5,6 +5,7 @@
 #include "vst3/api/IRunLoop.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -139,7 +140,16 @@ constexpr FIDString kNativePlatformType = kPlatformTypeHWND;
 IPlugVST3View::IPlugVST3View(IPlugVST3& owner) : plug(owner)
 {
     plug.addRef();
+    if (IEditor* editor = plug.Editor(); editor != nullptr && plug.ViewCount() == 0)
+        editor->ResetScaleFactor();
     plug.AddView(this);
+}
+
+tresult PLUGIN_API IPlugVST3View::queryInterface(const TUID _iid, void** obj)
+{
+    if (answerInterface<IPlugViewContentScaleSupport>(this, _iid, obj))
+        return kResultOk;
+    return CPluginView::queryInterface(_iid, obj);
 }
 
 IPlugVST3View::~IPlugVST3View()
@@ -172,6 +182,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
             return kResultFalse;
 #endif
     }
+    open = true;
     plug.EditorOpened();
     return kResultOk;
 }
@@ -184,6 +195,8 @@ tresult PLUGIN_API IPlugVST3View::removed()
         editor->CloseWindow();
     }
     systemWindow = nullptr;
+    open = false;
+    scalePending = false;
     return kResultOk;
 }
 
@@ -194,6 +207,46 @@ tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
         return kResultFalse;
     if (size == nullptr)
         return kInvalidArgument;
-    *size = ViewRect{0, 0, editor->Width(), editor->Height()};
+    *size =
+        scalePending ? pendingSize : ViewRect{0, 0, editor->WindowWidth(), editor->WindowHeight()};
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize)
+{
+    CPluginView::onSize(newSize);
+    if (newSize != nullptr && scalePending && newSize->getWidth() == pendingSize.getWidth() &&
+        newSize->getHeight() == pendingSize.getHeight())
+    {
+        scalePending = false;
+        if (IEditor* editor = plug.Editor())
+            editor->SetScaleFactor(pendingScale);
+    }
+    return kResultTrue;
+}
+
+tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor)
+{
+    IEditor* editor = plug.Editor();
+    const double f = factor;
+    if (editor == nullptr || !std::isfinite(f) || f < 1.0 || f > 4.0)
+        return kResultFalse;
+    if (!open || plugFrame == nullptr)
+        return editor->SetScaleFactor(f) ? kResultOk : kResultFalse;
+    const auto scaled = [f](int size) { return static_cast<int32>(std::lround(size * f)); };
+    const ViewRect wanted{0, 0, scaled(editor->Width()), scaled(editor->Height())};
+    if (!scalePending && f == editor->ScaleFactor())
+        return editor->SetScaleFactor(f) ? kResultOk : kResultFalse;
+    pendingScale = f;
+    pendingSize = wanted;
+    scalePending = true;
+    // Hosts answer with onSize, often before resizeView returns.
+    ViewRect asked = wanted;
+    const tresult answer = plugFrame->resizeView(this, &asked);
+    if (answer != kResultOk && answer != kResultTrue)
+    {
+        scalePending = false;
+        return kResultFalse;
+    }
     return kResultOk;
 }

@@ -12,11 +12,16 @@ class IPlugVST3;
 // Lifetime: the view holds one reference to its plug-in for its whole life, so the plug-in
 // outlives every view; it sits in the plug-in's open-view list from construction to destruction.
 // The host owns the view's one reference and its last release destroys it. [UI thread]
-class IPlugVST3View : public Steinberg::CPluginView
+class IPlugVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewContentScaleSupport
 {
 public:
     // Adds a reference to plug and enters its open-view list; the count starts at 1 for the host.
+    // The first view of a plug-in puts its editor back at 1× with no factor from a host.
     explicit IPlugVST3View(IPlugVST3& plug);
+
+    // Answers IPlugViewContentScaleSupport too.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID _iid, void** obj) override;
+    FOBJECT_REFCOUNT(CPluginView)
 
     // kResultTrue for exactly the build's platform type when the plug-in has an editor.
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
@@ -28,10 +33,19 @@ public:
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     // EditorClosed, then the editor window closes; kResultOk in every case.
     Steinberg::tresult PLUGIN_API removed() override;
-    // 0, 0, editor width, editor height (see above).
+    // 0, 0, the editor window's width and height: round(layout size × scale), or the size asked
+    // of the host for a new scale while its answer is pending.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
-    // onSize keeps the new rectangle and succeeds, canResize gives kResultFalse: the host does
-    // not resize the editor (SDK base).
+    // Keeps the new rectangle and succeeds; when it is the size asked for a new scale, the editor
+    // takes that scale (its window the new size). canResize gives kResultFalse: the size follows
+    // the scale only.
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    // A finite factor from 1 to 4, when the plug-in has an editor: before attached the editor
+    // takes it at once (getSize and attached follow it); while attached the view asks the frame
+    // to resizeView to the new size and the editor takes the factor with the host's onSize of
+    // that size. kResultFalse, with nothing changed, for any other factor, without an editor, or
+    // when the frame refuses the new size (no frame: the editor takes it at once).
+    Steinberg::tresult PLUGIN_API setContentScaleFactor(Steinberg::ScaleFactor factor) override;
 
     FOBJECT_CLASS("IPlugVST3View", CPluginView)
 
@@ -43,4 +57,8 @@ protected:
 
 private:
     IPlugVST3& plug;
+    bool open = false;         // between a successful attached and removed
+    bool scalePending = false; // a resizeView for pendingScale awaits the host's onSize
+    double pendingScale = 1.0;
+    Steinberg::ViewRect pendingSize{};
 };

@@ -45,6 +45,15 @@ std::unique_ptr<LICE_MemBitmap> LICE_LoadPNGFromMemory(const void* data, std::si
 // used. nullptr when there is no such resource or it is no valid PNG (see above).
 std::unique_ptr<LICE_MemBitmap> LICE_LoadPNGFromResource(void* module, int resourceId);
 
+// A strip of frameCount equal frames (stacked top to bottom, side by side when horizontal)
+// resampled frame by frame to frames of frameWidth × frameHeight by area averaging: each target
+// pixel is the mean of the source area it covers, each source pixel weighted by how much of it
+// lies inside, colours weighted by their alpha. Frames never mix. nullptr for an empty source,
+// a source smaller than its frame count or a size below 1.
+std::unique_ptr<LICE_MemBitmap> LICE_ResampleFrames(LICE_IBitmap* src, int frameCount,
+                                                    bool horizontal, int frameWidth,
+                                                    int frameHeight);
+
 // A system font, as Win32's CreateFontA makes it: height in pixels (a positive value is the cell
 // height), escapement and orientation in tenths of a degree, weight 400 normal or 700 bold,
 // quality 0 default, 3 non-antialiased, 4 antialiased, 5 ClearType. On Windows it returns an

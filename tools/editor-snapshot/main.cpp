@@ -1,10 +1,11 @@
 // zarvo-editor-snapshot: draws the limiter's editor without a window and writes it as a PNG.
 //
-//   zarvo-editor-snapshot [--preset NAME] [--set PARAM=VALUE]... [--scale 2] OUTPUT.png
+//   zarvo-editor-snapshot [--preset NAME] [--set PARAM=VALUE]... [--scale F] OUTPUT.png
 //
 // The editor is the real plug-in object's; a preset is loaded first, then each --set gives a
 // parameter (by its name, as the host shows it) a plain value, clamped to its range, as a state
-// load would. --scale 2 doubles every pixel (nearest neighbour).
+// load would. --scale F (1 to 4) draws the editor at that display scale, as a host on such a
+// display shows it.
 #include "editor/IGraphics.h"
 #include "editor/lice/LICE.h"
 #include "plugin/ZarvoLimiter.h"
@@ -20,7 +21,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: zarvo-editor-snapshot [--preset NAME] [--set PARAM=VALUE]... "
-                         "[--scale 1|2] OUTPUT.png\n");
+                         "[--scale F] OUTPUT.png\n");
     return 2;
 }
 
@@ -44,11 +45,11 @@ int FindParam(ZarvoLimiter& limiter, const std::string& name)
     return -1;
 }
 
-// Writes the bitmap (B, G, R, A in memory) as an RGB PNG, each pixel scale × scale.
-bool WritePng(const char* path, LICE_IBitmap& bitmap, int scale)
+// Writes the bitmap (B, G, R, A in memory) as an RGB PNG.
+bool WritePng(const char* path, LICE_IBitmap& bitmap)
 {
-    const int w = bitmap.Width() * scale;
-    const int h = bitmap.Height() * scale;
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;
@@ -65,10 +66,10 @@ bool WritePng(const char* path, LICE_IBitmap& bitmap, int scale)
         png_write_info(png, info);
         for (int y = 0; y < h; ++y)
         {
-            const LICE_pixel* src = bitmap.Bits() + (y / scale) * bitmap.RowSpan();
+            const LICE_pixel* src = bitmap.Bits() + y * bitmap.RowSpan();
             for (int x = 0; x < w; ++x)
             {
-                const LICE_pixel p = src[x / scale];
+                const LICE_pixel p = src[x];
                 row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<png_byte>(p >> 16);
                 row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
                 row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     std::string preset;
     std::vector<std::string> settings;
     std::string output;
-    int scale = 1;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
             else if (arg == "--set")
                 settings.push_back(value);
             else
-                scale = std::atoi(value.c_str());
+                scale = std::strtod(value.c_str(), nullptr);
         }
         else if (!arg.empty() && arg[0] != '-' && output.empty())
         {
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (output.empty() || (scale != 1 && scale != 2))
+    if (output.empty() || !(scale >= 1.0 && scale <= 4.0))
         return Usage();
 
     auto* limiter = new ZarvoLimiter();
@@ -151,11 +152,12 @@ int main(int argc, char** argv)
     if (status == 0 && editor != nullptr)
     {
         // As a window's first paint: everything dirty, one pass over the whole editor.
+        editor->SetScaleFactor(scale);
         editor->OpenWindow(nullptr);
         IRectangle area;
         editor->CollectDirtyArea(area);
         editor->DrawArea(area);
-        if (!WritePng(output.c_str(), *editor->Surface(), scale))
+        if (!WritePng(output.c_str(), *editor->Surface()))
         {
             std::fprintf(stderr, "zarvo-editor-snapshot: can't write %s\n", output.c_str());
             status = 1;

@@ -153,4 +153,15 @@ public:
 
     static constexpr Uid iid = makeUid(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 };
+
+// The display scale of the host's window (1 is 100 %), for views that draw at it; asked of the
+// view with queryInterface. [UI thread]
+using ScaleFactor = float;
+class IPlugViewContentScaleSupport : public FUnknown
+{
+public:
+    virtual tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) = 0;
+
+    static constexpr Uid iid = makeUid(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+};
 } // namespace Steinberg

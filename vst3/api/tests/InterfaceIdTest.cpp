@@ -77,6 +77,8 @@ TEST(InterfaceId, BytesFollowThePlatformRule)
         {"IUnitInfo", Vst::IUnitInfo::iid, 0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1},
         {"IPlugView", IPlugView::iid, 0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29},
         {"IPlugFrame", IPlugFrame::iid, 0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3},
+        {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid, 0x65ED9690, 0x8AC44525,
+         0x8AADEF7A, 0x72EA703F},
         {"IBStream", IBStream::iid, 0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B},
         {"IParameterChanges", Vst::IParameterChanges::iid, 0xA4779663, 0x0BB64A56, 0xB44384A8,
          0x466FEB9D},

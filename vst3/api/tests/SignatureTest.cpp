@@ -146,6 +146,7 @@ CHECK_METHOD(IPlugView, setFrame, tresult, IPlugFrame*);
 CHECK_METHOD(IPlugView, canResize, tresult);
 CHECK_METHOD(IPlugView, checkSizeConstraint, tresult, ViewRect*);
 CHECK_METHOD(IPlugFrame, resizeView, tresult, IPlugView*, ViewRect*);
+CHECK_METHOD(IPlugViewContentScaleSupport, setContentScaleFactor, tresult, float);
 
 CHECK_METHOD(IBStream, read, tresult, void*, int32, int32*);
 CHECK_METHOD(IBStream, write, tresult, void*, int32, int32*);

@@ -195,6 +195,7 @@ TEST(Vtable, ViewAndFrame)
         SLOT(IPlugView, canResize, 13),
         SLOT(IPlugView, checkSizeConstraint, 14),
         SLOT(IPlugFrame, resizeView, 3),
+        SLOT(IPlugViewContentScaleSupport, setContentScaleFactor, 3),
         SLOT(Linux::IRunLoop, registerEventHandler, 3),
         SLOT(Linux::IRunLoop, unregisterEventHandler, 4),
         SLOT(Linux::IRunLoop, registerTimer, 5),

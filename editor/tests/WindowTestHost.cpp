@@ -70,18 +70,36 @@ LRESULT CALLBACK TestHostWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 }
 
 EditorSession::EditorSession(std::shared_ptr<vst3host::Vst3Module> module)
-    : plugin(MakeEffect(module))
+    : plugin(MakeEffect(module)), frame(vst3host::MakeHostObject<vst3host::HostPlugFrame>())
 {
+    frame->AnswerWithOnSize(true);
     if (plugin)
         view = plugin->Controller()->createView("editor");
+    if (view != nullptr)
+        view->setFrame(frame.get());
 }
 
 EditorSession::~EditorSession()
 {
     Remove();
     if (view != nullptr)
+    {
+        view->setFrame(nullptr);
         view->release();
+    }
     PumpMessages();
+}
+
+tresult EditorSession::SetScale(float factor)
+{
+    void* found = nullptr;
+    if (view == nullptr ||
+        view->queryInterface(IPlugViewContentScaleSupport::iid, &found) != kResultOk)
+        return kNoInterface;
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(found);
+    const tresult result = scaling->setContentScaleFactor(factor);
+    scaling->release();
+    return result;
 }
 
 HWND EditorSession::Attach(const TestHostWindow& host)

@@ -4,6 +4,8 @@
 // that window, messages sent the way the system sends them, and counters for what a host would
 // see leak (windows, GDI objects, the editor's window class).
 #include "vst3/api/IPlugView.h"
+#include "vst3host/HostPlugFrame.h"
+#include "vst3host/InterfacePtr.h"
 #include "vst3host/Vst3Module.h"
 #include "vst3host/Vst3Plugin.h"
 
@@ -37,8 +39,8 @@ private:
     std::vector<WPARAM> keys;
 };
 
-// The module's effect, initialised, with one view of its editor; Attach opens it in a host
-// window.
+// The module's effect, initialised, with one view of its editor in a frame of the host's (which
+// answers resizeView with onSize); Attach opens it in a host window.
 class EditorSession
 {
 public:
@@ -50,6 +52,9 @@ public:
     bool Ready() const { return plugin && view != nullptr; }
     vst3host::Vst3Plugin& Plugin() { return *plugin; }
     Steinberg::IPlugView* View() const { return view; }
+    vst3host::HostPlugFrame& Frame() { return *frame; }
+    // setContentScaleFactor on the view; kNoInterface when it has no such interface.
+    Steinberg::tresult SetScale(float factor);
     // attached(host, "HWND"): the editor window, or null.
     HWND Attach(const TestHostWindow& host);
     void Remove();
@@ -57,6 +62,7 @@ public:
 private:
     std::unique_ptr<vst3host::Vst3Plugin> plugin;
     Steinberg::IPlugView* view = nullptr;
+    vst3host::InterfacePtr<vst3host::HostPlugFrame> frame;
     bool attached = false;
 };
 

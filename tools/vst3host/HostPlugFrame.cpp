@@ -26,9 +26,26 @@ tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
 {
     if (newSize == nullptr)
         return kInvalidArgument;
+    tresult result = kResultOk;
+    bool answerView = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        resizes.push_back({view, *newSize});
+        result = answer;
+        answerView = callOnSize && result == kResultOk && view != nullptr;
+    }
+    if (answerView)
+    {
+        ViewRect given = *newSize;
+        view->onSize(&given);
+    }
+    return result;
+}
+
+void HostPlugFrame::AnswerWithOnSize(bool on)
+{
     std::lock_guard<std::mutex> lock(mutex);
-    resizes.push_back({view, *newSize});
-    return answer;
+    callOnSize = on;
 }
 
 tresult PLUGIN_API HostPlugFrame::queryInterface(const TUID queried, void** obj)

@@ -8,7 +8,9 @@
 #include "vst3host/HostRunLoop.h"
 #endif
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,8 +72,20 @@ public:
     }
     int Width() const override { return 369; }
     int Height() const override { return 100; }
+    bool SetScaleFactor(double factor) override
+    {
+        scale = factor;
+        ++scaleCalls;
+        return true;
+    }
+    double ScaleFactor() const override { return scale; }
+    int WindowWidth() const override { return static_cast<int>(std::lround(369 * scale)); }
+    int WindowHeight() const override { return static_cast<int>(std::lround(100 * scale)); }
+    void ResetScaleFactor() override { scale = 1.0; }
 
     static int hostWindow;
+    double scale = 1.0;
+    int scaleCalls = 0;
 
 private:
     std::vector<std::string>& calls;
@@ -224,5 +238,107 @@ TEST(View, TerminateForgetsViewsThatStillReleaseThePlugin)
     plug->release();
     EXPECT_FALSE(destroyed);
     view->release();
+    EXPECT_TRUE(destroyed);
+}
+
+namespace
+{
+ViewRect SizeOf(IPlugView* view)
+{
+    ViewRect rect{};
+    EXPECT_EQ(view->getSize(&rect), kResultOk);
+    return rect;
+}
+
+IPlugViewContentScaleSupport* ScaleSupportOf(IPlugView* view)
+{
+    void* found = nullptr;
+    EXPECT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, &found), kResultOk);
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(found);
+    if (scaling != nullptr)
+        scaling->release(); // the view holds it
+    return scaling;
+}
+} // namespace
+
+TEST(View, ScaleBeforeAttachedSetsTheSizeAndANewViewStartsAtOne)
+{
+    bool destroyed = false;
+    auto* plug = new WatchedLimiter(destroyed);
+    plug->AttachEditor(std::make_unique<FakeEditor>(plug->calls));
+    auto& editor = static_cast<FakeEditor&>(*plug->Editor());
+    IPlugView* view = plug->createView("editor");
+    IPlugViewContentScaleSupport* scaling = ScaleSupportOf(view);
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_EQ(scaling->setContentScaleFactor(2.0f), kResultOk);
+    EXPECT_EQ(SizeOf(view).right, 738);
+    EXPECT_EQ(SizeOf(view).bottom, 200);
+    for (float bad : {0.0f, 0.5f, 4.5f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(scaling->setContentScaleFactor(bad), kResultFalse);
+        EXPECT_EQ(editor.scale, 2.0);
+    }
+    view->release();
+    IPlugView* next = plug->createView("editor");
+    EXPECT_EQ(SizeOf(next).right, 369);
+    EXPECT_EQ(SizeOf(next).bottom, 100);
+    next->release();
+    plug->release();
+    EXPECT_TRUE(destroyed);
+}
+
+// While attached the view asks the frame for the new size and the editor takes the scale with
+// the host's onSize of that size, whenever it comes; a refused size changes nothing.
+TEST(View, ScaleWhileAttachedGoesThroughResizeViewAndOnSize)
+{
+    bool destroyed = false;
+    auto* plug = new WatchedLimiter(destroyed);
+    plug->AttachEditor(std::make_unique<FakeEditor>(plug->calls));
+    auto& editor = static_cast<FakeEditor&>(*plug->Editor());
+    IPlugView* view = plug->createView("editor");
+    const InterfacePtr<HostPlugFrame> frame = MakeHostObject<HostPlugFrame>();
+#if defined(__linux__)
+    const FIDString native = kPlatformTypeX11EmbedWindowID;
+    const InterfacePtr<HostRunLoop> loop = MakeHostObject<HostRunLoop>();
+    frame->SetRunLoop(loop.get());
+#else
+    const FIDString native = kPlatformTypeHWND;
+#endif
+    view->setFrame(frame.get());
+    ASSERT_EQ(view->attached(&FakeEditor::hostWindow, native), kResultOk);
+    IPlugViewContentScaleSupport* scaling = ScaleSupportOf(view);
+
+    // A host that answers later.
+    EXPECT_EQ(scaling->setContentScaleFactor(1.5f), kResultOk);
+    ASSERT_EQ(frame->Resizes().size(), 1u);
+    EXPECT_EQ(frame->Resizes()[0].rect.right, 554);
+    EXPECT_EQ(frame->Resizes()[0].rect.bottom, 150);
+    EXPECT_EQ(editor.scale, 1.0);
+    EXPECT_EQ(SizeOf(view).right, 554); // what the view asked for
+    ViewRect other{0, 0, 400, 120};
+    view->onSize(&other); // some other size: not the answer
+    EXPECT_EQ(editor.scale, 1.0);
+    ViewRect answer = frame->Resizes()[0].rect;
+    EXPECT_EQ(view->onSize(&answer), kResultOk);
+    EXPECT_EQ(editor.scale, 1.5);
+
+    // A host that answers inside resizeView.
+    frame->AnswerWithOnSize(true);
+    EXPECT_EQ(scaling->setContentScaleFactor(2.0f), kResultOk);
+    EXPECT_EQ(editor.scale, 2.0);
+    EXPECT_EQ(SizeOf(view).right, 738);
+
+    // A host that refuses.
+    frame->SetResult(kResultFalse);
+    EXPECT_EQ(scaling->setContentScaleFactor(3.0f), kResultFalse);
+    EXPECT_EQ(editor.scale, 2.0);
+    EXPECT_EQ(SizeOf(view).right, 738);
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    view->release();
+    plug->release();
     EXPECT_TRUE(destroyed);
 }

@@ -1,0 +1,162 @@
+// The editor's Win32 window at a display scale: the size the host sets before or while the
+// window is open, a picture drawn at that scale, mouse movements geared in the layout's pixels,
+// and the scale of the monitor for hosts that set none.
+#include "editor/tests/ScaleChecks.h"
+#include "editor/tests/WindowTestHost.h"
+#include "module/tests/ModuleFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace Steinberg;
+
+namespace
+{
+using Edit = vst3host::HostComponentHandler::Edit;
+
+SIZE ClientSize(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+// The first paint of an editor opened at factor (1: the host sets none).
+std::vector<std::uint32_t> Painted(double factor)
+{
+    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host(800, 240);
+    EditorSession session(module);
+    if (factor != 1.0)
+    {
+        EXPECT_EQ(session.SetScale(static_cast<float>(factor)), kResultOk);
+    }
+    const HWND editor = session.Attach(host);
+    PumpMessages();
+    const SIZE size = ClientSize(editor);
+    return CapturePixels(editor, size.cx, size.cy);
+}
+
+// The value Attack gets from a press at its knob and an upward drag of `up` window pixels in
+// single-pixel moves, at factor.
+double DraggedAttack(double factor, int up)
+{
+    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host(800, 240);
+    EditorSession session(module);
+    if (factor != 1.0)
+    {
+        EXPECT_EQ(session.SetScale(static_cast<float>(factor)), kResultOk);
+    }
+    const HWND editor = session.Attach(host);
+    PumpMessages();
+    const int x = static_cast<int>(46 * factor);
+    const int y = static_cast<int>(60 * factor);
+    SendMouse(editor, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    for (int step = 1; step <= up; ++step)
+        SendMouse(editor, WM_MOUSEMOVE, MK_LBUTTON, x, y - step);
+    SendMouse(editor, WM_LBUTTONUP, 0, x, y - up);
+    return session.Plugin().GetParamNormalized(kAttackId);
+}
+} // namespace
+
+TEST(EditorWindowScale, TwoBeforeAttachedOpensA738By200ChildDrawnAtThatScale)
+{
+    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host(800, 240);
+    EditorSession session(module);
+    ASSERT_EQ(session.SetScale(2.0f), kResultOk);
+    ViewRect size{};
+    ASSERT_EQ(session.View()->getSize(&size), kResultOk);
+    EXPECT_EQ(size.right, 738);
+    EXPECT_EQ(size.bottom, 200);
+    const HWND editor = session.Attach(host);
+    ASSERT_NE(editor, nullptr);
+    PumpMessages();
+    EXPECT_EQ(ClientSize(editor).cx, 738);
+    EXPECT_EQ(ClientSize(editor).cy, 200);
+
+    const std::vector<std::uint32_t> two = CapturePixels(editor, 738, 200);
+    if (const char* path = std::getenv("ZARVO_EDITOR_2X_PNG"))
+    {
+        EXPECT_TRUE(WritePng(path, two, 738, 200)) << path;
+    }
+    const ReducedDifference d = CompareReduced(two, 738, 200, Painted(1.0), 369, 100);
+    EXPECT_LE(d.mean, kReducedMeanBound);
+    EXPECT_LT(d.farShare, kReducedFarShareBound);
+    for (const IRectangle& area : kKnobPictures)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
+    for (const IRectangle& area : kValueTexts)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
+}
+
+TEST(EditorWindowScale, WhileAttachedTheWindowTakesTheSizeTheHostGives)
+{
+    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host(800, 240);
+    EditorSession session(module);
+    const HWND editor = session.Attach(host);
+    ASSERT_NE(editor, nullptr);
+    PumpMessages();
+    ASSERT_EQ(ClientSize(editor).cx, 369);
+    ASSERT_EQ(session.SetScale(2.0f), kResultOk);
+    const auto resizes = session.Frame().Resizes();
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].rect.right, 738);
+    EXPECT_EQ(resizes[0].rect.bottom, 200);
+    PumpMessages();
+    EXPECT_EQ(host.Editor(), editor); // the same window, resized
+    EXPECT_EQ(ClientSize(editor).cx, 738);
+    EXPECT_EQ(ClientSize(editor).cy, 200);
+    // Drawn at the new scale: the knobs hold detail a doubled picture can't.
+    const std::vector<std::uint32_t> two = CapturePixels(editor, 738, 200);
+    for (const IRectangle& area : kKnobPictures)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
+}
+
+TEST(EditorWindowScale, ADragIsGearedInLayoutPixels)
+{
+    const double atOne = DraggedAttack(1.0, 43);
+    EXPECT_DOUBLE_EQ(DraggedAttack(2.0, 86), atOne);
+    EXPECT_NE(DraggedAttack(2.0, 43), atOne);
+}
+
+// A host that sets no scale but is DPI aware gets the editor at its monitor's scale. The test
+// runs in a prefix whose display DPI ZARVO_TEST_DPI names (96 when unset).
+TEST(EditorWindowDpi, AHostThatSetsNoScaleGetsTheMonitorsScale)
+{
+    using SetAwareness = BOOL(WINAPI*)(HANDLE);
+    const auto setAwareness = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
+    ASSERT_NE(setAwareness, nullptr);
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    setAwareness(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    const char* named = std::getenv("ZARVO_TEST_DPI");
+    const int dpi = named != nullptr ? std::atoi(named) : 96;
+    const double factor = dpi / 96.0;
+
+    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host(800, 240);
+    EditorSession session(module);
+    const HWND editor = session.Attach(host);
+    ASSERT_NE(editor, nullptr);
+    PumpMessages();
+    const SIZE size = ClientSize(editor);
+    EXPECT_EQ(size.cx, std::lround(369 * factor));
+    EXPECT_EQ(size.cy, std::lround(100 * factor));
+    ViewRect rect{};
+    ASSERT_EQ(session.View()->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, size.cx);
+    if (factor != 1.0)
+    {
+        // The host was asked for that size, and a factor it sets afterwards wins.
+        ASSERT_FALSE(session.Frame().Resizes().empty());
+        EXPECT_EQ(session.Frame().Resizes().back().rect.right, size.cx);
+        ASSERT_EQ(session.SetScale(1.0f), kResultOk);
+        PumpMessages();
+        EXPECT_EQ(ClientSize(editor).cx, 369);
+        SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+        EXPECT_EQ(ClientSize(editor).cx, 369);
+    }
+}

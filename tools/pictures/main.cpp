@@ -253,8 +253,9 @@ void DrawReductionMeter(cairo_t* cr)
     FillVerticalGradient(cr, groove.top, groove.bottom, Colour{0.055, 0.055, 0.060},
                          Colour{0.105, 0.105, 0.110});
 
-    // Each mark is a one-pixel line (a whole number of device pixels wide) across the slot:
-    // bright in the rims, which stay visible beside a lit bar, faint in the empty inside.
+    // Each mark is a line across the slot, one layout pixel wide rounded to whole device pixels:
+    // bright in the rims, which stay visible beside a lit bar, faint in the empty inside. Its
+    // number is centred under it.
     double unit = 1.0, unused = 0.0;
     cairo_user_to_device_distance(cr, &unit, &unused);
     const double markWidth = std::max(1.0, std::floor(unit + 0.5)) / unit;
@@ -277,7 +278,7 @@ void DrawReductionMeter(cairo_t* cr)
         ShowCentred(cr, number, left + markWidth / 2.0, Scale::Area().bottom);
     }
 
-    SetFont(cr, 7.0, true);
+    // The label in the same font, its capitals as high as the slot.
     SetColour(cr, kAccent, 0.85);
     ShowAt(cr, "GR", Scale::Area().left + 1, groove.bottom + 1);
 }

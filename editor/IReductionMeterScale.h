@@ -18,8 +18,8 @@ struct IReductionMeterScale
 
     static constexpr int kGrooveLeft = 104;
     static constexpr int kGrooveRight = 276;
-    static constexpr int kGrooveTop = 3;
-    static constexpr int kGrooveBottom = 6;
+    static constexpr int kGrooveTop = 2;
+    static constexpr int kGrooveBottom = 5;
     // The reduction at the groove's right end.
     static constexpr double kFullScaleDb = 24.0;
     // The marks drawn with their numbers.

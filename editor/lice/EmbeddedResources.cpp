@@ -1,26 +1,30 @@
 #include "editor/lice/EmbeddedResources.h"
 
+// The pictures by id: the background and the knob strip at 1x (101, 102), 1.5x (201, 202), 2x
+// (301, 302) and 3x (401, 402), each named once here for the three lists below.
+// clang-format off
+#define ZARVO_PICTURES(X)                                                                          \
+    X(101, "Background.png")      X(102, "KNB02uni43.png")                                         \
+    X(201, "Background@1.5x.png") X(202, "KNB02uni43@1.5x.png")                                    \
+    X(301, "Background@2x.png")   X(302, "KNB02uni43@2x.png")                                      \
+    X(401, "Background@3x.png")   X(402, "KNB02uni43@3x.png")
+// clang-format on
+
 // The files' bytes, assembled in as read-only data; each picture is bracketed by a begin and an
 // end symbol, hidden so that the module exports nothing of them.
-asm(".section .rodata\n"
-    ".balign 16\n"
-    ".globl zarvo_picture_101_begin\n.hidden zarvo_picture_101_begin\n"
-    ".globl zarvo_picture_101_end\n.hidden zarvo_picture_101_end\n"
-    "zarvo_picture_101_begin:\n"
-    ".incbin \"" ZARVO_PICTURE_DIR "/Background.png\"\n"
-    "zarvo_picture_101_end:\n"
-    ".balign 16\n"
-    ".globl zarvo_picture_102_begin\n.hidden zarvo_picture_102_begin\n"
-    ".globl zarvo_picture_102_end\n.hidden zarvo_picture_102_end\n"
-    "zarvo_picture_102_begin:\n"
-    ".incbin \"" ZARVO_PICTURE_DIR "/KNB02uni43.png\"\n"
-    "zarvo_picture_102_end:\n"
-    ".previous\n");
+#define ZARVO_PICTURE_DATA(id, file)                                                               \
+    ".balign 16\n"                                                                                 \
+    ".globl zarvo_picture_" #id "_begin\n.hidden zarvo_picture_" #id "_begin\n"                    \
+    ".globl zarvo_picture_" #id "_end\n.hidden zarvo_picture_" #id "_end\n"                        \
+    "zarvo_picture_" #id "_begin:\n"                                                               \
+    ".incbin \"" ZARVO_PICTURE_DIR "/" file "\"\n"                                                 \
+    "zarvo_picture_" #id "_end:\n"
+asm(".section .rodata\n" ZARVO_PICTURES(ZARVO_PICTURE_DATA) ".previous\n");
 
-extern "C" const unsigned char zarvo_picture_101_begin[];
-extern "C" const unsigned char zarvo_picture_101_end[];
-extern "C" const unsigned char zarvo_picture_102_begin[];
-extern "C" const unsigned char zarvo_picture_102_end[];
+#define ZARVO_PICTURE_SYMBOLS(id, file)                                                            \
+    extern "C" const unsigned char zarvo_picture_##id##_begin[];                                   \
+    extern "C" const unsigned char zarvo_picture_##id##_end[];
+ZARVO_PICTURES(ZARVO_PICTURE_SYMBOLS)
 
 namespace
 {
@@ -31,10 +35,9 @@ struct EmbeddedResource
     const unsigned char* end;
 };
 
-const EmbeddedResource resources[] = {
-    {101, zarvo_picture_101_begin, zarvo_picture_101_end},
-    {102, zarvo_picture_102_begin, zarvo_picture_102_end},
-};
+#define ZARVO_PICTURE_ENTRY(id, file)                                                              \
+    EmbeddedResource{id, zarvo_picture_##id##_begin, zarvo_picture_##id##_end},
+const EmbeddedResource resources[] = {ZARVO_PICTURES(ZARVO_PICTURE_ENTRY)};
 } // namespace
 
 bool LICE_FindEmbeddedResource(int resourceId, const unsigned char** data, std::size_t* size)

@@ -1,6 +1,9 @@
-// zarvo-pictures: draws the editor's background (369 x 100, RGB) and its knob strip (43 frames
-// of 43 x 43, RGBA, stacked top to bottom) with cairo, checks what it wrote, and on request
-// writes a preview of the composed editor for a person to look at.
+// zarvo-pictures: draws the editor's background (369 x 100, RGB, with the reduction meter's empty
+// groove and scale in the header band) and its knob strip (43 frames of 43 x 43, RGBA, stacked
+// top to bottom) with cairo at 1x, 1.5x, 2x and 3x, checks what it wrote, and on request writes
+// previews of the composed editor for a person to look at.
+#include "editor/IReductionMeterScale.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -17,13 +20,19 @@ namespace
 const char* const kUsage =
     "usage: zarvo-pictures OUTPUT_FOLDER [--preview FILE.png]\n"
     "\n"
-    "Writes Background.png and KNB02uni43.png into OUTPUT_FOLDER and checks them (sizes, colour\n"
-    "types, transparent cell corners, opaque knob bodies, distinct frames). With --preview it "
-    "also\n"
-    "writes FILE.png, the editor composed in three states with sample value texts, and the same\n"
-    "at three times the size beside it (FILE-3x.png).\n";
+    "Writes the editor's background and knob strip at 1x, 1.5x, 2x and 3x into OUTPUT_FOLDER:\n"
+    "  Background.png       369 x 100    KNB02uni43.png       43 x 1849\n"
+    "  Background@1.5x.png  554 x 150    KNB02uni43@1.5x.png  65 x 2795\n"
+    "  Background@2x.png    738 x 200    KNB02uni43@2x.png    86 x 3698\n"
+    "  Background@3x.png    1107 x 300   KNB02uni43@3x.png    129 x 5547\n"
+    "and checks each (size, colour type, transparent cell corners, opaque knob bodies, distinct\n"
+    "frames). With --preview it also writes FILE.png, the editor composed at 1x in three states\n"
+    "with sample value texts and a lit reduction meter, the same enlarged three times pixel for\n"
+    "pixel (FILE-zoom.png), and the editor composed from the scaled pictures (FILE@1.5x.png,\n"
+    "FILE@2x.png, FILE@3x.png).\n";
 
-// The editor's layout: knob columns, the knob picture's top and the value text band below it.
+// The editor's layout in its own (1x) pixels: knob columns, the knob picture's top and the value
+// text band below it.
 constexpr int kPanelWidth = 369;
 constexpr int kPanelHeight = 100;
 constexpr int kKnobSize = 43;
@@ -36,6 +45,20 @@ constexpr int kTextBottom = 90;
 constexpr int kSoftnessKnob = 3; // the one knob without a value text
 const char* const kKnobNames[kKnobCount] = {"Attack", "Release", "Threshold", "Softness", "Makeup"};
 const char* const kFontFace = "DejaVu Sans";
+
+// The scales the pictures are drawn at, and the suffix of their file names.
+struct PictureScale
+{
+    double factor;
+    const char* suffix;
+};
+constexpr PictureScale kScales[] = {{1.0, ""}, {1.5, "@1.5x"}, {2.0, "@2x"}, {3.0, "@3x"}};
+
+// A length of the layout in pixels at a scale: rounded half up, as the editor sizes its surface.
+int Scaled(double length, double factor)
+{
+    return static_cast<int>(std::floor(length * factor + 0.5));
+}
 
 // The knob sweeps 270 degrees clockwise from 7:30 to 4:30; cairo's angles run clockwise from
 // 3 o'clock because y grows downward.
@@ -112,11 +135,43 @@ double TextWidth(cairo_t* cr, const char* text)
     return extents.x_advance;
 }
 
-// Draws text with its advance centred on x (started on a whole pixel, which keeps stems crisp).
+// The user-space x nearest to x that lies on a whole device pixel.
+double WholePixelX(cairo_t* cr, double x)
+{
+    double y = 0.0;
+    cairo_user_to_device(cr, &x, &y);
+    x = std::round(x);
+    cairo_device_to_user(cr, &x, &y);
+    return x;
+}
+
+// Draws text starting at x (on a whole device pixel, which keeps stems crisp at every scale).
+void ShowAt(cairo_t* cr, const char* text, double x, double baseline)
+{
+    cairo_move_to(cr, WholePixelX(cr, x), baseline);
+    cairo_show_text(cr, text);
+}
+
+// Draws text with its advance centred on x.
 void ShowCentred(cairo_t* cr, const char* text, double x, double baseline)
 {
-    cairo_move_to(cr, std::round(x - TextWidth(cr, text) / 2.0), baseline);
-    cairo_show_text(cr, text);
+    ShowAt(cr, text, x - TextWidth(cr, text) / 2.0, baseline);
+}
+
+// Adds the rectangle from (left, top) to (right, bottom) with its corners moved to the nearest
+// device pixel corners (halves rounded up, as the editor rounds its areas), so that its edges are
+// sharp at every scale.
+void PixelRectangle(cairo_t* cr, double left, double top, double right, double bottom)
+{
+    for (double* corner : {&left, &right})
+    {
+        double* y = corner == &left ? &top : &bottom;
+        cairo_user_to_device(cr, corner, y);
+        *corner = std::floor(*corner + 0.5);
+        *y = std::floor(*y + 0.5);
+        cairo_device_to_user(cr, corner, y);
+    }
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
 }
 
 void RoundedRectangle(cairo_t* cr, double x, double y, double width, double height, double radius)
@@ -140,16 +195,17 @@ void FillVerticalGradient(cairo_t* cr, double top, double bottom, const Colour& 
     cairo_pattern_destroy(gradient);
 }
 
-// Horizontal streaks of a few grey levels over rows [top, bottom): brushed metal, barely there.
-void Brush(cairo_surface_t* surface, int top, int bottom)
+// Horizontal streaks of a few grey levels over the surface's rows [top, bottom): brushed metal,
+// barely there, drawn pixel by pixel at the surface's own resolution (the streaks' knots are
+// `knotSpacing` pixels apart).
+void Brush(cairo_surface_t* surface, int top, int bottom, int knotSpacing)
 {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const int width = cairo_image_surface_get_width(surface);
-    constexpr int kKnotSpacing = 24;
     Random random;
-    std::vector<double> knots(static_cast<std::size_t>(width / kKnotSpacing + 2));
+    std::vector<double> knots(static_cast<std::size_t>(width / knotSpacing + 2));
     for (int y = top; y < bottom; ++y)
     {
         const double row = 1.2 * random.Next();
@@ -158,8 +214,8 @@ void Brush(cairo_surface_t* surface, int top, int bottom)
         auto* pixels = reinterpret_cast<std::uint32_t*>(data + y * stride);
         for (int x = 0; x < width; ++x)
         {
-            const int k = x / kKnotSpacing;
-            const double t = static_cast<double>(x % kKnotSpacing) / kKnotSpacing;
+            const int k = x / knotSpacing;
+            const double t = static_cast<double>(x % knotSpacing) / knotSpacing;
             const double streak = knots[static_cast<std::size_t>(k)] * (1.0 - t) +
                                   knots[static_cast<std::size_t>(k) + 1] * t;
             const double shift = row + streak + 0.5 * random.Next();
@@ -178,35 +234,82 @@ void Brush(cairo_surface_t* surface, int top, int bottom)
 
 constexpr int kHeaderHeight = 13;
 
+// The gain-reduction meter's empty art in the header band (see IReductionMeterScale): a dark
+// recessed slot whose inside the meter control lights, scale marks at the marked reductions, each
+// with its number below the slot, and a "GR" label left of the slot.
+void DrawReductionMeter(cairo_t* cr)
+{
+    using Scale = IReductionMeterScale;
+    const IRectangle groove = Scale::Groove();
+    // The slot: a one-pixel dark rim around the groove, a lighter lip under it.
+    PixelRectangle(cr, groove.left - 1, groove.top - 1, groove.right + 1, groove.bottom + 1);
+    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.55);
+    cairo_fill(cr);
+    PixelRectangle(cr, groove.left - 1, groove.bottom + 1, groove.right + 1, groove.bottom + 2);
+    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.10);
+    cairo_fill(cr);
+    // The inside: nearly black, a shade darker at the top as if in the slot's shadow.
+    PixelRectangle(cr, groove.left, groove.top, groove.right, groove.bottom);
+    FillVerticalGradient(cr, groove.top, groove.bottom, Colour{0.055, 0.055, 0.060},
+                         Colour{0.105, 0.105, 0.110});
+
+    // Each mark is a line across the slot, one layout pixel wide rounded to whole device pixels:
+    // bright in the rims, which stay visible beside a lit bar, faint in the empty inside. Its
+    // number is centred under it.
+    double unit = 1.0, unused = 0.0;
+    cairo_user_to_device_distance(cr, &unit, &unused);
+    const double markWidth = std::max(1.0, std::floor(unit + 0.5)) / unit;
+    SetFont(cr, 7.0, true);
+    for (const double db : Scale::kMarksDb)
+    {
+        const double x = Scale::Position(db);
+        const double left = WholePixelX(cr, x - markWidth / 2.0);
+        PixelRectangle(cr, left, groove.top - 1, left + markWidth, groove.top);
+        PixelRectangle(cr, left, groove.bottom, left + markWidth, groove.bottom + 1);
+        SetColour(cr, kHeaderInk, 0.55);
+        cairo_fill(cr);
+        PixelRectangle(cr, left, groove.top, left + markWidth, groove.bottom);
+        cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.10);
+        cairo_fill(cr);
+
+        char number[32];
+        std::snprintf(number, sizeof(number), "%g", db);
+        SetColour(cr, kHeaderInk, 0.75);
+        ShowCentred(cr, number, left + markWidth / 2.0, Scale::Area().bottom);
+    }
+
+    // The label in the same font, its capitals as high as the slot.
+    SetColour(cr, kAccent, 0.85);
+    ShowAt(cr, "GR", Scale::Area().left + 1, groove.bottom + 1);
+}
+
 void DrawHeader(cairo_t* cr)
 {
-    cairo_rectangle(cr, 0, 0, kPanelWidth, kHeaderHeight);
+    PixelRectangle(cr, 0, 0, kPanelWidth, kHeaderHeight);
     FillVerticalGradient(cr, 0, kHeaderHeight, kHeaderTop, kHeaderBottom);
     // A dark edge under the band and a highlight on the panel below it.
-    cairo_rectangle(cr, 0, kHeaderHeight - 1, kPanelWidth, 1);
+    PixelRectangle(cr, 0, kHeaderHeight - 1, kPanelWidth, kHeaderHeight);
     cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.45);
     cairo_fill(cr);
-    cairo_rectangle(cr, 0, kHeaderHeight, kPanelWidth, 1);
+    PixelRectangle(cr, 0, kHeaderHeight, kPanelWidth, kHeaderHeight + 1);
     cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.55);
     cairo_fill(cr);
 
     // The product name as a two-tone word mark.
     SetFont(cr, 10.0, true);
     const double baseline = 10.0;
-    double x = 9.0;
-    cairo_move_to(cr, x, baseline);
+    const double x = 9.0;
     SetColour(cr, kHeaderInk);
-    cairo_show_text(cr, "Zarvo");
-    x += TextWidth(cr, "Zarvo");
-    cairo_move_to(cr, x, baseline);
+    ShowAt(cr, "Zarvo", x, baseline);
     SetColour(cr, kAccent);
-    cairo_show_text(cr, "Limiter");
+    ShowAt(cr, "Limiter", x + TextWidth(cr, "Zarvo"), baseline);
 
     SetFont(cr, 7.0, false);
     const char* const tagline = "MONO PEAK LIMITER";
-    cairo_move_to(cr, std::round(kPanelWidth - 9.0 - TextWidth(cr, tagline)), 9.5);
     SetColour(cr, kHeaderInk, 0.55);
-    cairo_show_text(cr, tagline);
+    ShowAt(cr, tagline, kPanelWidth - 9.0 - TextWidth(cr, tagline), 9.5);
+
+    DrawReductionMeter(cr);
 }
 
 // A light, slightly recessed plate under a value text, a little wider than the text band so
@@ -244,38 +347,44 @@ void DrawSoftnessScale(cairo_t* cr, int knobLeft)
     ShowCentred(cr, "soft", centre + reach, 76.0);
 }
 
-// A bevel around the whole panel below the header: light above and left, dark below and right,
-// and a dark outer line.
+// A bevel around the whole panel below the header: light on the left, dark below and right, and
+// a dark outer line.
 void DrawFrame(cairo_t* cr)
 {
-    cairo_set_line_width(cr, 1.0);
+    PixelRectangle(cr, 1, kHeaderHeight + 1, 2, kPanelHeight - 2);
     cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.45);
-    cairo_move_to(cr, 1.5, kPanelHeight - 1.5);
-    cairo_line_to(cr, 1.5, kHeaderHeight + 0.5);
-    cairo_stroke(cr);
+    cairo_fill(cr);
+    PixelRectangle(cr, 1, kPanelHeight - 2, kPanelWidth - 1, kPanelHeight - 1);
+    PixelRectangle(cr, kPanelWidth - 2, kHeaderHeight + 1, kPanelWidth - 1, kPanelHeight - 2);
     cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.18);
-    cairo_move_to(cr, 1.5, kPanelHeight - 1.5);
-    cairo_line_to(cr, kPanelWidth - 1.5, kPanelHeight - 1.5);
-    cairo_line_to(cr, kPanelWidth - 1.5, kHeaderHeight + 0.5);
-    cairo_stroke(cr);
-    cairo_rectangle(cr, 0.5, 0.5, kPanelWidth - 1.0, kPanelHeight - 1.0);
+    cairo_fill(cr);
+    PixelRectangle(cr, 0, 0, kPanelWidth, kPanelHeight);
+    PixelRectangle(cr, 1, 1, kPanelWidth - 1, kPanelHeight - 1);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.55);
-    cairo_stroke(cr);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
-Surface DrawBackground()
+// The background at a scale: the layout drawn as vectors at that size, the brushed texture made
+// at that resolution.
+Surface DrawBackground(double factor)
 {
-    Surface surface = MakeSurface(CAIRO_FORMAT_RGB24, kPanelWidth, kPanelHeight);
+    const int width = Scaled(kPanelWidth, factor);
+    const int height = Scaled(kPanelHeight, factor);
+    Surface surface = MakeSurface(CAIRO_FORMAT_RGB24, width, height);
     {
         Context context = MakeContext(surface.get());
         cairo_t* cr = context.get();
-        cairo_rectangle(cr, 0, 0, kPanelWidth, kPanelHeight);
+        cairo_scale(cr, factor, factor);
+        PixelRectangle(cr, 0, 0, kPanelWidth, kPanelHeight);
         FillVerticalGradient(cr, kHeaderHeight, kPanelHeight, kPanelTop, kPanelBottom);
     }
-    Brush(surface.get(), kHeaderHeight, kPanelHeight);
+    Brush(surface.get(), Scaled(kHeaderHeight, factor), height, Scaled(24, factor));
 
     Context context = MakeContext(surface.get());
     cairo_t* cr = context.get();
+    cairo_scale(cr, factor, factor);
     DrawHeader(cr);
     SetFont(cr, 9.0, true);
     SetColour(cr, kInk);
@@ -292,7 +401,6 @@ Surface DrawBackground()
     cairo_surface_flush(surface.get());
     return surface;
 }
-
 // One knob at `value` (0 to 1) in the 43 x 43 cell at the context's origin: a dark groove with
 // the amber value arc from the start of the sweep, a graphite body with a soft shadow, a light
 // pointer line.
@@ -348,17 +456,23 @@ void DrawKnob(cairo_t* cr, double value)
     cairo_stroke(cr);
 }
 
-Surface DrawStrip()
+// The knob strip at a scale: each frame drawn as vectors at that size, centred in its own square
+// cell and clipped to it, so that no frame reaches into the next.
+Surface DrawStrip(double factor)
 {
-    Surface surface = MakeSurface(CAIRO_FORMAT_ARGB32, kKnobSize, kKnobSize * kFrameCount);
+    const int cell = Scaled(kKnobSize, factor);
+    Surface surface = MakeSurface(CAIRO_FORMAT_ARGB32, cell, cell * kFrameCount);
     Context context = MakeContext(surface.get());
     cairo_t* cr = context.get();
+    const double inset = (cell - kKnobSize * factor) / 2.0;
     for (int frame = 0; frame < kFrameCount; ++frame)
     {
         cairo_save(cr);
-        cairo_translate(cr, 0.0, static_cast<double>(kKnobSize * frame));
-        cairo_rectangle(cr, 0, 0, kKnobSize, kKnobSize);
+        cairo_translate(cr, 0.0, static_cast<double>(cell * frame));
+        cairo_rectangle(cr, 0, 0, cell, cell);
         cairo_clip(cr);
+        cairo_translate(cr, inset, inset);
+        cairo_scale(cr, factor, factor);
         DrawKnob(cr, static_cast<double>(frame) / (kFrameCount - 1));
         cairo_restore(cr);
     }
@@ -405,12 +519,13 @@ bool ReadHeader(const std::string& path, PngHeader& header)
     return true;
 }
 
-bool CheckHeader(const std::string& path, std::uint32_t width, std::uint32_t height, int colourType)
+bool CheckHeader(const std::string& path, int width, int height, int colourType)
 {
     PngHeader header;
     if (!ReadHeader(path, header))
         return false;
-    if (header.width != width || header.height != height || header.bitDepth != 8 ||
+    if (header.width != static_cast<std::uint32_t>(width) ||
+        header.height != static_cast<std::uint32_t>(height) || header.bitDepth != 8 ||
         header.colourType != colourType)
         return Fail(path + ": " + std::to_string(header.width) + " x " +
                     std::to_string(header.height) + ", depth " + std::to_string(header.bitDepth) +
@@ -427,37 +542,40 @@ std::uint32_t Pixel(cairo_surface_t* surface, int x, int y)
     return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
 }
 
-// Reads the written strip back: each cell's 3 x 3 corners fully transparent, its centre and
-// the body around it opaque, and no two frames alike.
-bool CheckStrip(const std::string& path)
+// Reads a written strip back: each cell's corners (3 x 3 pixels at 1x, as many layout pixels at
+// other scales) fully transparent, its centre and the body around it (17 x 17 at 1x) opaque, and
+// no two frames alike.
+bool CheckStrip(const std::string& path, double factor)
 {
     Surface strip(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy);
     if (cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_format(strip.get()) != CAIRO_FORMAT_ARGB32)
         return Fail("cannot read back " + path);
     cairo_surface_t* s = strip.get();
-    const int last = kKnobSize - 1;
+    const int cell = Scaled(kKnobSize, factor);
+    const int corner = Scaled(3, factor);
+    const int body = Scaled(8, factor);
+    const int last = cell - 1;
     for (int frame = 0; frame < kFrameCount; ++frame)
     {
-        const int top = frame * kKnobSize;
-        for (int d = 0; d < 9; ++d)
-        {
-            const int dx = d % 3, dy = d / 3;
-            for (const auto& [x, y] : {std::pair{dx, dy}, std::pair{last - dx, dy},
-                                       std::pair{dx, last - dy}, std::pair{last - dx, last - dy}})
-                if ((Pixel(s, x, top + y) >> 24) != 0)
-                    return Fail(path + ": a corner of frame " + std::to_string(frame + 1) +
-                                " is not transparent");
-        }
-        for (int dy = -8; dy <= 8; ++dy)
-            for (int dx = -8; dx <= 8; ++dx)
-                if ((Pixel(s, kKnobSize / 2 + dx, top + kKnobSize / 2 + dy) >> 24) != 0xff)
+        const int top = frame * cell;
+        for (int dy = 0; dy < corner; ++dy)
+            for (int dx = 0; dx < corner; ++dx)
+                for (const auto& [x, y] :
+                     {std::pair{dx, dy}, std::pair{last - dx, dy}, std::pair{dx, last - dy},
+                      std::pair{last - dx, last - dy}})
+                    if ((Pixel(s, x, top + y) >> 24) != 0)
+                        return Fail(path + ": a corner of frame " + std::to_string(frame + 1) +
+                                    " is not transparent");
+        for (int dy = -body; dy <= body; ++dy)
+            for (int dx = -body; dx <= body; ++dx)
+                if ((Pixel(s, cell / 2 + dx, top + cell / 2 + dy) >> 24) != 0xff)
                     return Fail(path + ": the body of frame " + std::to_string(frame + 1) +
                                 " is not opaque");
     }
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
-    const std::size_t cellBytes = static_cast<std::size_t>(stride) * kKnobSize;
+    const std::size_t cellBytes = static_cast<std::size_t>(stride) * cell;
     for (int a = 0; a < kFrameCount; ++a)
         for (int b = a + 1; b < kFrameCount; ++b)
             if (std::memcmp(data + cellBytes * a, data + cellBytes * b, cellBytes) == 0)
@@ -466,11 +584,13 @@ bool CheckStrip(const std::string& path)
     return true;
 }
 
-// One editor state for the preview: a frame (1 to 43) and a value text per knob.
+// One editor state for the preview: a frame (1 to 43) and a value text per knob, and the
+// reduction the meter shows.
 struct PreviewState
 {
     int frames[kKnobCount];
     const char* texts[kKnobCount];
+    double reductionDb;
 };
 
 // The value texts as the editor draws them: black, bold, 10 pixels, centred at the band's top.
@@ -483,69 +603,111 @@ void DrawValueText(cairo_t* cr, const char* text, int knobLeft)
     ShowCentred(cr, text, knobLeft + kKnobSize / 2.0, std::round(kTextTop + font.ascent));
 }
 
-bool WritePreview(cairo_surface_t* background, cairo_surface_t* strip, const std::string& path)
+// The editor composed at a scale in three states, one above the other: the background, each
+// knob's frame at its place (rounded half up, as the editor places it), the value texts and the
+// meter lit in the accent colour from the groove's left end up to the state's reduction.
+Surface ComposePreview(cairo_surface_t* background, cairo_surface_t* strip, double factor)
 {
     // The defaults, the frames 1, 22 and 43 with 14 and 31, and every knob at an end.
     const PreviewState states[] = {
-        {{14, 14, 43, 31, 1}, {"10.0 ms", "10.0 ms", "0.0 dB", "", "0.0 dB"}},
-        {{1, 22, 43, 14, 31}, {"0.0 ms", "25.0 ms", "0.0 dB", "", "20.4 dB"}},
-        {{43, 43, 1, 1, 43}, {"100.0 ms", "100.0 ms", "-40.0 dB", "", "40.0 dB"}},
+        {{14, 14, 43, 31, 1}, {"10.0 ms", "10.0 ms", "0.0 dB", "", "0.0 dB"}, 1.0},
+        {{1, 22, 43, 14, 31}, {"0.0 ms", "25.0 ms", "0.0 dB", "", "20.4 dB"}, 6.0},
+        {{43, 43, 1, 1, 43}, {"100.0 ms", "100.0 ms", "-40.0 dB", "", "40.0 dB"}, 24.0},
     };
-    constexpr int kGap = 8;
     const int count = static_cast<int>(std::size(states));
-    const int height = count * kPanelHeight + (count - 1) * kGap;
-    Surface preview = MakeSurface(CAIRO_FORMAT_RGB24, kPanelWidth, height);
+    const int width = Scaled(kPanelWidth, factor);
+    const int panel = Scaled(kPanelHeight, factor);
+    const int gap = Scaled(8, factor);
+    const int cell = Scaled(kKnobSize, factor);
+    Surface preview = MakeSurface(CAIRO_FORMAT_RGB24, width, count * panel + (count - 1) * gap);
     Context context = MakeContext(preview.get());
     cairo_t* cr = context.get();
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_paint(cr);
     for (int row = 0; row < count; ++row)
     {
+        const PreviewState& state = states[row];
         cairo_save(cr);
-        cairo_translate(cr, 0.0, row * (kPanelHeight + kGap));
+        cairo_translate(cr, 0.0, row * (panel + gap));
         cairo_set_source_surface(cr, background, 0, 0);
         cairo_paint(cr);
         for (int i = 0; i < kKnobCount; ++i)
         {
+            const int left = Scaled(kKnobLeft[i], factor);
+            const int top = Scaled(kKnobTop, factor);
             cairo_save(cr);
-            cairo_rectangle(cr, kKnobLeft[i], kKnobTop, kKnobSize, kKnobSize);
+            cairo_rectangle(cr, left, top, cell, cell);
             cairo_clip(cr);
-            cairo_set_source_surface(cr, strip, kKnobLeft[i],
-                                     kKnobTop - kKnobSize * (states[row].frames[i] - 1));
+            cairo_set_source_surface(cr, strip, left, top - cell * (state.frames[i] - 1));
             cairo_paint(cr);
             cairo_restore(cr);
-            if (*states[row].texts[i] != '\0')
-                DrawValueText(cr, states[row].texts[i], kKnobLeft[i]);
         }
+        cairo_scale(cr, factor, factor);
+        for (int i = 0; i < kKnobCount; ++i)
+            if (*state.texts[i] != '\0')
+                DrawValueText(cr, state.texts[i], kKnobLeft[i]);
+        const IRectangle groove = IReductionMeterScale::Groove();
+        PixelRectangle(cr, groove.left, groove.top,
+                       IReductionMeterScale::Position(state.reductionDb), groove.bottom);
+        SetColour(cr, kAccent);
+        cairo_fill(cr);
         cairo_restore(cr);
     }
     cairo_surface_flush(preview.get());
-    if (!Write(preview.get(), path))
-        return false;
-
-    Surface large = MakeSurface(CAIRO_FORMAT_RGB24, 3 * kPanelWidth, 3 * height);
-    Context largeContext = MakeContext(large.get());
-    cairo_scale(largeContext.get(), 3.0, 3.0);
-    cairo_set_source_surface(largeContext.get(), preview.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(largeContext.get()), CAIRO_FILTER_NEAREST);
-    cairo_paint(largeContext.get());
-    cairo_surface_flush(large.get());
-    const std::size_t dot = path.rfind(".png");
-    const std::string largePath =
-        dot == std::string::npos ? path + "-3x" : path.substr(0, dot) + "-3x.png";
-    return Write(large.get(), largePath);
+    return preview;
 }
+
+// FILE.png with its pixel-for-pixel enlargement beside it and one FILE<suffix>.png per other
+// scale; the pictures in the order of kScales.
+bool WritePreviews(const std::vector<Surface>& backgrounds, const std::vector<Surface>& strips,
+                   const std::string& path)
+{
+    const std::size_t dot = path.rfind(".png");
+    const std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
+    for (std::size_t i = 0; i < std::size(kScales); ++i)
+    {
+        Surface preview = ComposePreview(backgrounds[i].get(), strips[i].get(), kScales[i].factor);
+        if (!Write(preview.get(), stem + kScales[i].suffix + ".png"))
+            return false;
+        if (kScales[i].factor != 1.0)
+            continue;
+        constexpr int kZoom = 3;
+        Surface large =
+            MakeSurface(CAIRO_FORMAT_RGB24, kZoom * cairo_image_surface_get_width(preview.get()),
+                        kZoom * cairo_image_surface_get_height(preview.get()));
+        Context context = MakeContext(large.get());
+        cairo_scale(context.get(), kZoom, kZoom);
+        cairo_set_source_surface(context.get(), preview.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
+        cairo_paint(context.get());
+        cairo_surface_flush(large.get());
+        if (!Write(large.get(), stem + "-zoom.png"))
+            return false;
+    }
+    return true;
+}
+
+// Draws, writes and checks both pictures at every scale, then the previews if asked.
 bool Generate(const std::string& folder, const std::string& preview)
 {
-    const std::string backgroundPath = folder + "/Background.png";
-    const std::string stripPath = folder + "/KNB02uni43.png";
-    Surface background = DrawBackground();
-    Surface strip = DrawStrip();
-    // Colour type 2 is RGB, 6 is RGB with alpha.
-    return Write(background.get(), backgroundPath) && Write(strip.get(), stripPath) &&
-           CheckHeader(backgroundPath, kPanelWidth, kPanelHeight, 2) &&
-           CheckHeader(stripPath, kKnobSize, kKnobSize * kFrameCount, 6) && CheckStrip(stripPath) &&
-           (preview.empty() || WritePreview(background.get(), strip.get(), preview));
+    std::vector<Surface> backgrounds, strips;
+    for (const PictureScale& scale : kScales)
+    {
+        const std::string backgroundPath = folder + "/Background" + scale.suffix + ".png";
+        const std::string stripPath = folder + "/KNB02uni43" + scale.suffix + ".png";
+        backgrounds.push_back(DrawBackground(scale.factor));
+        strips.push_back(DrawStrip(scale.factor));
+        const int cell = Scaled(kKnobSize, scale.factor);
+        // Colour type 2 is RGB, 6 is RGB with alpha.
+        if (!Write(backgrounds.back().get(), backgroundPath) ||
+            !Write(strips.back().get(), stripPath) ||
+            !CheckHeader(backgroundPath, Scaled(kPanelWidth, scale.factor),
+                         Scaled(kPanelHeight, scale.factor), 2) ||
+            !CheckHeader(stripPath, cell, cell * kFrameCount, 6) ||
+            !CheckStrip(stripPath, scale.factor))
+            return false;
+    }
+    return preview.empty() || WritePreviews(backgrounds, strips, preview);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The plug-in module carries the editor's pictures: on Windows as its own "PNG" resources, on
 // Linux as the files' bytes inside the shared object.
 #include "editor/lice/LICE.h"
+#include "editor/lice/tests/PictureTable.h"
 
 #include <algorithm>
 #include <fstream>
@@ -30,38 +31,34 @@ Bytes Picture(const char* name)
 } // namespace
 
 #ifdef _WIN32
-TEST(ModuleResources, TheModuleHasBothPictures)
+TEST(ModuleResources, TheModuleHasEveryPicture)
 {
     HMODULE module = LoadLibraryExA(ZARVO_MODULE_FILE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr) << ZARVO_MODULE_FILE;
-    const struct
+    for (const PictureEntry& picture : kPictureTable)
     {
-        int id;
-        const char* file;
-    } pictures[] = {{101, "Background.png"}, {102, "KNB02uni43.png"}};
-    for (const auto& picture : pictures)
-    {
-        SCOPED_TRACE(picture.id);
+        SCOPED_TRACE(picture.file);
         HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(picture.id), "PNG");
         ASSERT_NE(found, nullptr);
         const auto* data =
             static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
         EXPECT_EQ(Bytes(data, data + SizeofResource(module, found)), Picture(picture.file));
+        const auto bitmap = LICE_LoadPNGFromResource(module, picture.id);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->Width(), picture.width);
+        EXPECT_EQ(bitmap->Height(), picture.height);
     }
-    const auto knob = LICE_LoadPNGFromResource(module, 102);
-    ASSERT_NE(knob, nullptr);
-    EXPECT_EQ(knob->Height(), 1849);
     FreeLibrary(module);
 }
 #else
-TEST(ModuleResources, TheModuleHasBothPictures)
+TEST(ModuleResources, TheModuleHasEveryPicture)
 {
     const Bytes module = FileBytes(ZARVO_MODULE_FILE);
     ASSERT_FALSE(module.empty()) << ZARVO_MODULE_FILE;
-    for (const char* name : {"Background.png", "KNB02uni43.png"})
+    for (const PictureEntry& entry : kPictureTable)
     {
-        SCOPED_TRACE(name);
-        const Bytes picture = Picture(name);
+        SCOPED_TRACE(entry.file);
+        const Bytes picture = Picture(entry.file);
         ASSERT_GT(picture.size(), 8u);
         EXPECT_NE(std::search(module.begin(), module.end(), picture.begin(), picture.end()),
                   module.end());

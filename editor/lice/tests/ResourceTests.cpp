@@ -1,5 +1,6 @@
 #include "editor/lice/EmbeddedResources.h"
 #include "editor/lice/LICE.h"
+#include "editor/lice/tests/PictureTable.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -42,28 +43,42 @@ Bytes FileBytes(const char* name)
 
 TEST(Resources, PicturesAreTheFilesBytes)
 {
-    const Bytes background = FileBytes("Background.png");
-    const Bytes knob = FileBytes("KNB02uni43.png");
-    ASSERT_GT(background.size(), 8u);
-    ASSERT_GT(knob.size(), 8u);
-    EXPECT_EQ(ResourceBytes(101), background);
-    EXPECT_EQ(ResourceBytes(102), knob);
-    EXPECT_TRUE(ResourceBytes(103).empty());
+    for (const PictureEntry& picture : kPictureTable)
+    {
+        SCOPED_TRACE(picture.file);
+        const Bytes file = FileBytes(picture.file);
+        ASSERT_GT(file.size(), 8u);
+        EXPECT_EQ(ResourceBytes(picture.id), file);
+    }
+    for (const int missing : {103, 200, 403})
+        EXPECT_TRUE(ResourceBytes(missing).empty()) << missing;
 }
 
 TEST(Resources, PicturesLoadByResourceId)
 {
-    const auto background = LICE_LoadPNGFromResource(nullptr, 101);
-    ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->Width(), 369);
-    EXPECT_EQ(background->Height(), 100);
-    for (int i = 0; i < 369 * 100; ++i)
-        ASSERT_EQ(background->Bits()[i] >> 24, 255u) << "the background is opaque";
-
-    const auto knob = LICE_LoadPNGFromResource(nullptr, 102);
-    ASSERT_NE(knob, nullptr);
-    EXPECT_EQ(knob->Width(), 43);
-    EXPECT_EQ(knob->Height(), 43 * 43);
-    EXPECT_EQ(knob->Bits()[0] >> 24, 0u) << "the corners of a knob frame are transparent";
+    for (const PictureEntry& picture : kPictureTable)
+    {
+        SCOPED_TRACE(picture.file);
+        const auto bitmap = LICE_LoadPNGFromResource(nullptr, picture.id);
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_EQ(bitmap->Width(), picture.width);
+        ASSERT_EQ(bitmap->Height(), picture.height);
+        const LICE_pixel* bits = bitmap->Bits();
+        if (picture.id % 100 == 1)
+        {
+            for (int i = 0; i < picture.width * picture.height; ++i)
+                ASSERT_EQ(bits[i] >> 24, 255u) << "the background is opaque";
+            continue;
+        }
+        // The corners of the first and the last frame are transparent, their centres opaque.
+        const int cell = picture.width;
+        for (const int frame : {0, 42})
+        {
+            const LICE_pixel* top = bits + frame * cell * cell;
+            EXPECT_EQ(top[0] >> 24, 0u) << frame;
+            EXPECT_EQ(top[cell * cell - 1] >> 24, 0u) << frame;
+            EXPECT_EQ(top[cell / 2 * cell + cell / 2] >> 24, 255u) << frame;
+        }
+    }
     EXPECT_EQ(LICE_LoadPNGFromResource(nullptr, 103), nullptr);
 }

@@ -20,11 +20,30 @@ inline const IRectangle kKnobPictures[] = {{25, 26, 68, 69},
 inline const IRectangle kValueTexts[] = {
     {25, 70, 68, 90}, {94, 70, 137, 90}, {163, 70, 206, 90}, {301, 70, 344, 90}};
 
-// Reduced to 1× by area averaging, a scale's picture is the 1× picture give or take the
-// antialiasing of edges and glyphs: at most this mean difference per channel, and fewer than
-// this share of pixels off by more than a quarter of the range.
-constexpr double kReducedMeanBound = 6.0;
-constexpr double kReducedFarShareBound = 0.03;
+// Reduced to 1× by area averaging, a scale's picture is the 1× picture up to the antialiasing
+// of edges and glyphs and the rounding of places to whole pixels. Each reduced pixel is compared
+// with the closest of the 1× pixel and its eight neighbours, so a place rounded by up to one
+// pixel counts as right; the mean of those differences per channel (0 to 255) and the share of
+// pixels more than a quarter of the range apart stay within the bounds of the factor. Between the
+// drawn sizes (1.25×) the picture is reduced twice on the way and its thin strokes blur more.
+// For comparison: the whole 1× picture moved by 2 pixels gives 4.0 and 1.8 %, by 3 pixels 6.6
+// and 3.9 %.
+struct ReducedBound
+{
+    double mean;
+    double farShare;
+};
+inline ReducedBound ReducedBoundFor(double factor)
+{
+    if (factor == 1.0)
+        return {0.0, 0.0};
+    if (factor == 1.5)
+        return {4.0, 0.005};
+    if (factor >= 2.0)
+        return {2.0, 0.004};
+    return {6.0, 0.015};
+}
+
 // In a 2× picture drawn at its size, at least these shares of the 2 × 2 blocks hold differing
 // pixels (an enlargement has none).
 constexpr double kKnobVaryingShare = 0.2;
@@ -46,21 +65,45 @@ inline ReducedDifference CompareReduced(const std::vector<std::uint32_t>& big, i
         source.Bits()[i] = big[static_cast<std::size_t>(i)] | 0xFF000000u;
     const std::unique_ptr<LICE_MemBitmap> reduced =
         LICE_ResampleFrames(&source, 1, false, width, height);
-    ReducedDifference d{0.0, 0.0};
-    for (int i = 0; i < width * height; ++i)
+    const auto channelDifferences = [](std::uint32_t a, std::uint32_t b, int& largest)
     {
-        const std::uint32_t a = reduced->Bits()[i];
-        const std::uint32_t b = small[static_cast<std::size_t>(i)];
-        int largest = 0;
+        int sum = 0;
+        largest = 0;
         for (int k = 0; k < 3; ++k)
         {
             const int diff = std::abs(static_cast<int>((a >> (8 * k)) & 0xFF) -
                                       static_cast<int>((b >> (8 * k)) & 0xFF));
-            d.mean += diff;
+            sum += diff;
             largest = std::max(largest, diff);
         }
-        if (largest > 64)
-            d.farShare += 1.0;
+        return sum;
+    };
+    ReducedDifference d{0.0, 0.0};
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint32_t a = reduced->Bits()[y * width + x];
+            int best = 3 * 255 + 1;
+            int bestLargest = 255;
+            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny)
+            {
+                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx)
+                {
+                    int largest = 0;
+                    const int sum = channelDifferences(
+                        a, small[static_cast<std::size_t>(ny) * width + nx], largest);
+                    if (sum < best)
+                    {
+                        best = sum;
+                        bestLargest = largest;
+                    }
+                }
+            }
+            d.mean += best;
+            if (bestLargest > 64)
+                d.farShare += 1.0;
+        }
     }
     d.mean /= 3.0 * width * height;
     d.farShare /= static_cast<double>(width) * height;

@@ -83,8 +83,8 @@ TEST(EditorWindowScale, TwoBeforeAttachedOpensA738By200ChildDrawnAtThatScale)
         EXPECT_TRUE(WritePng(path, two, 738, 200)) << path;
     }
     const ReducedDifference d = CompareReduced(two, 738, 200, Painted(1.0), 369, 100);
-    EXPECT_LE(d.mean, kReducedMeanBound);
-    EXPECT_LT(d.farShare, kReducedFarShareBound);
+    EXPECT_LE(d.mean, ReducedBoundFor(2.0).mean);
+    EXPECT_LE(d.farShare, ReducedBoundFor(2.0).farShare);
     for (const IRectangle& area : kKnobPictures)
         EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
     for (const IRectangle& area : kValueTexts)

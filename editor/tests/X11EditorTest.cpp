@@ -1,6 +1,7 @@
 // The editor's X11 window inside a host window of the test's own, on a virtual X server: the
 // built module is loaded through the test host, whose frame offers a run loop the test drives.
 // Input is synthesised with XTest, so it reaches the editor the way a user's does.
+#include "editor/tests/ScaleChecks.h"
 #include "module/tests/ModuleFixture.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3host/HostPlugFrame.h"
@@ -63,7 +64,7 @@ protected:
         ASSERT_NE(display, nullptr) << "no X server (DISPLAY)";
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
-        host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 150, 0, 0,
+        host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 250, 0, 0,
                                    0x808080);
         XMapWindow(display, host);
         XSync(display, False);
@@ -90,13 +91,16 @@ protected:
         }
     }
 
-    // A view attached to the host window; false when attached refuses.
-    bool Attach()
+    // A view attached to the host window, at a display scale the host sets first unless it is
+    // 1; false when attached refuses.
+    bool Attach(float scale = 1.0f)
     {
         view = plugin->Controller()->createView("editor");
         if (view == nullptr)
             return false;
         view->setFrame(frame.get());
+        if (scale != 1.0f && SetScale(scale) != kResultOk)
+            return false;
         const bool attached =
             view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(host)),
                            kPlatformTypeX11EmbedWindowID) == kResultOk;
@@ -107,6 +111,51 @@ protected:
         Pump();
         plugin->Handler().Clear();
         return attached;
+    }
+
+    tresult SetScale(float factor)
+    {
+        void* found = nullptr;
+        if (view->queryInterface(IPlugViewContentScaleSupport::iid, &found) != kResultOk)
+            return kNoInterface;
+        auto* scaling = static_cast<IPlugViewContentScaleSupport*>(found);
+        const tresult result = scaling->setContentScaleFactor(factor);
+        scaling->release();
+        return result;
+    }
+    // Lets go of the view, as a host closing the plug-in's window does.
+    void Detach()
+    {
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+        view = nullptr;
+        XSync(display, False);
+    }
+    // The editor window's pixels as 0xRRGGBB, rows packed; empty without a window.
+    std::vector<std::uint32_t> Capture(int width, int height)
+    {
+        const std::vector<Window> inside = Children(host);
+        if (inside.empty())
+            return {};
+        XImage* image = XGetImage(display, inside[0], 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return pixels;
+    }
+    XWindowAttributes EditorWindow() const
+    {
+        XWindowAttributes attributes{};
+        const std::vector<Window> inside = Children(host);
+        if (!inside.empty())
+            XGetWindowAttributes(display, inside[0], &attributes);
+        return attributes;
     }
 
     std::vector<Window> Children(Window parent) const
@@ -587,4 +636,47 @@ TEST_F(X11Editor, ALostConnectionToTheServerClosesTheEditorAndKeepsTheHostRunnin
                              kPlatformTypeX11EmbedWindowID),
               kResultOk);
     EXPECT_EQ(Children(host).size(), 1u);
+}
+
+TEST_F(X11Editor, AtTwoTimesTheChildIsDrawnAtThatScale)
+{
+    ASSERT_TRUE(Attach());
+    const std::vector<std::uint32_t> one = Capture(369, 100);
+    Detach();
+    ASSERT_TRUE(Attach(2.0f));
+    EXPECT_EQ(EditorWindow().width, 738);
+    EXPECT_EQ(EditorWindow().height, 200);
+    const std::vector<std::uint32_t> two = Capture(738, 200);
+    ASSERT_EQ(two.size(), 738u * 200u);
+    const ReducedDifference d = CompareReduced(two, 738, 200, one, 369, 100);
+    EXPECT_LE(d.mean, ReducedBoundFor(2.0).mean);
+    EXPECT_LE(d.farShare, ReducedBoundFor(2.0).farShare);
+    for (const IRectangle& area : kKnobPictures)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
+    for (const IRectangle& area : kValueTexts)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
+}
+
+TEST_F(X11Editor, AtTwoTimesWhileAttachedTheWindowTakesTheNewSizeAndDragsAreGearedInLayoutPixels)
+{
+    frame->AnswerWithOnSize(true);
+    ASSERT_TRUE(Attach());
+    ASSERT_EQ(SetScale(2.0f), kResultOk);
+    Pump();
+    loop->FireTimers();
+    Pump();
+    ASSERT_FALSE(frame->Resizes().empty());
+    EXPECT_EQ(frame->Resizes().back().rect.right, 738);
+    EXPECT_EQ(EditorWindow().width, 738);
+    EXPECT_EQ(EditorWindow().height, 200);
+
+    const double start = std::sqrt(0.1);
+    plugin->Handler().Clear();
+    MoveTo(2 * kAttackKnobX, 2 * kKnobY);
+    Button(Button1, true);
+    MoveTo(2 * kAttackKnobX, 2 * kKnobY - 86);
+    Button(Button1, false);
+    const std::vector<Edit> edits = Edits();
+    ASSERT_EQ(edits.size(), 4u);
+    ExpectEdit(edits[2], Edit::kPerform, kAttackId, start + 43.0 / 64.0 / 4.0);
 }

@@ -80,12 +80,9 @@ TEST(EditorScale, ReducedToOneTimesItIsCloseToTheOneTimesPicture)
         const int w = static_cast<int>(std::lround(369 * f));
         const int h = static_cast<int>(std::lround(100 * f));
         const ReducedDifference d = CompareReduced(FirstPaint(f), w, h, one, 369, 100);
-        EXPECT_LE(d.mean, kReducedMeanBound);
-        EXPECT_LT(d.farShare, kReducedFarShareBound);
-        if (f == 1.0)
-        {
-            EXPECT_EQ(d.mean, 0.0);
-        }
+        const ReducedBound bound = ReducedBoundFor(f);
+        EXPECT_LE(d.mean, bound.mean);
+        EXPECT_LE(d.farShare, bound.farShare);
     }
 }
 

@@ -1,6 +1,7 @@
-// zarvo-editor-bench: the limiter's editor drawn headless. One full draw pass of the whole
-// 369 x 100 picture, the redraw of one changed knob (its area only), and the window timer's
-// idle step when nothing changed.
+// zarvo-editor-bench: the limiter's editor drawn headless, at 1× and at 2× (the argument is the
+// display scale in hundredths). One full draw pass of the whole picture, the redraw of one
+// changed knob (its area only), the window timer's idle step when nothing changed, and the
+// pictures made for a display scale the first time an editor draws at it.
 #include "editor/IGraphics.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -8,29 +9,34 @@
 
 namespace
 {
-// The plug-in object with its editor, released at the end of a benchmark.
+// The plug-in object with its editor at a display scale, released at the end of a benchmark.
 struct Limiter
 {
-    Limiter() : plug(new ZarvoLimiter()), editor(*dynamic_cast<IGraphics*>(plug->Editor())) {}
+    explicit Limiter(const benchmark::State& state)
+        : plug(new ZarvoLimiter()), editor(*dynamic_cast<IGraphics*>(plug->Editor()))
+    {
+        editor.SetScaleFactor(state.range(0) / 100.0);
+    }
     ~Limiter() { plug->release(); }
     ZarvoLimiter* plug;
     IGraphics& editor;
 };
 
+const IRectangle kAll(0, 0, 369, 100);
+
 void FullRedraw(benchmark::State& state)
 {
-    Limiter limiter;
-    const IRectangle all(0, 0, 369, 100);
-    limiter.editor.DrawArea(all); // fonts found, glyphs cached
+    Limiter limiter(state);
+    limiter.editor.DrawArea(kAll); // fonts found, glyphs cached
     for (auto _ : state)
-        benchmark::DoNotOptimize(limiter.editor.DrawArea(all));
+        benchmark::DoNotOptimize(limiter.editor.DrawArea(kAll));
 }
-BENCHMARK(FullRedraw);
+BENCHMARK(FullRedraw)->Arg(100)->Arg(200);
 
 void KnobRedraw(benchmark::State& state)
 {
-    Limiter limiter;
-    limiter.editor.DrawArea(IRectangle(0, 0, 369, 100));
+    Limiter limiter(state);
+    limiter.editor.DrawArea(kAll);
     double x = 0.0;
     for (auto _ : state)
     {
@@ -43,20 +49,36 @@ void KnobRedraw(benchmark::State& state)
         benchmark::DoNotOptimize(area);
     }
 }
-BENCHMARK(KnobRedraw);
+BENCHMARK(KnobRedraw)->Arg(100)->Arg(200);
 
 void IdleTick(benchmark::State& state)
 {
-    Limiter limiter;
+    Limiter limiter(state);
     for (int pass = 0; pass < 2; ++pass)
-        limiter.editor.DrawArea(IRectangle(0, 0, 369, 100));
+        limiter.editor.DrawArea(kAll);
     for (auto _ : state)
     {
         IRectangle area;
         benchmark::DoNotOptimize(limiter.editor.CollectDirtyArea(area));
     }
 }
-BENCHMARK(IdleTick);
+BENCHMARK(IdleTick)->Arg(100)->Arg(200);
+
+// The first draw at a scale between the drawn sizes: the background and the knob strip reduced
+// from the next larger pictures (those stay loaded, as in a host that opened an editor before),
+// then let go again. At 125 and 250 hundredths.
+void PicturesForANewScale(benchmark::State& state)
+{
+    Limiter limiter(state);
+    IGraphics& editor = limiter.editor;
+    editor.DrawArea(kAll);
+    for (auto _ : state)
+    {
+        editor.ReleaseScaledPictures();
+        editor.DrawArea(kAll);
+    }
+}
+BENCHMARK(PicturesForANewScale)->Arg(125)->Arg(250)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

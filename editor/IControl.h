@@ -58,6 +58,9 @@ public:
     // [UI thread, during a draw pass] Draws the control onto the editor's surface; false when
     // something could not be drawn.
     virtual bool Draw(IGraphics& graphics) = 0;
+    // [UI thread] One tick of the editor window's timer, at `seconds` of a steady clock, before
+    // the tick collects the dirty controls. Default: nothing.
+    virtual void OnTimerTick(double seconds) { (void)seconds; }
 
     // [any thread] A value from the plug-in. The first one also becomes the default and leaves
     // the control clean (stored as it comes); later different ones are stored, clamped to the

@@ -6,6 +6,7 @@
 #include "framework/IPlugLock.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -310,6 +311,42 @@ bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRectangle& area, in
     return true;
 }
 
+void IGraphics::FillArea(double left, double top, double right, double bottom,
+                         const IColorArgb& colour)
+{
+    const auto pixel = [this](double v) { return static_cast<int>(std::lround(v * scale)); };
+    IRectangle area(pixel(left), pixel(top), pixel(right), pixel(bottom));
+    if (surface == nullptr || area.Width() <= 0 || area.Height() <= 0 ||
+        !area.Meets(physicalDrawArea))
+        return;
+    area = area.Clip(physicalDrawArea).Clip(IRectangle(0, 0, surface->Width(), surface->Height()));
+    const int a = colour.a & 0xFF;
+    if (a == 0)
+        return;
+    const std::uint32_t packed = colour.Packed() | 0xFF000000u;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        LICE_pixel* row = surface->Bits() + static_cast<std::ptrdiff_t>(y) * surface->RowSpan();
+        for (int x = area.left; x < area.right; ++x)
+        {
+            if (a == 255)
+            {
+                row[x] = packed;
+                continue;
+            }
+            // Each channel moves toward the colour by alpha / 255.
+            LICE_pixel mixed = 0xFF000000u;
+            for (int k = 0; k < 3; ++k)
+            {
+                const int under = static_cast<int>((row[x] >> (8 * k)) & 0xFF);
+                const int over = static_cast<int>((packed >> (8 * k)) & 0xFF);
+                mixed |= static_cast<LICE_pixel>(under + (over - under) * a / 255) << (8 * k);
+            }
+            row[x] = mixed;
+        }
+    }
+}
+
 bool IGraphics::DrawStyledText(ITextStyle& style, const char* text, const IRectangle& area)
 {
     IRectangle r = area;
@@ -350,6 +387,18 @@ LICE_CachedFont* IGraphics::FindFont(ITextStyle& style)
     style.cachedFont = found;
     style.cachedFontHeight = fontHeight;
     return found;
+}
+
+void IGraphics::TimerTick(double seconds)
+{
+    for (const std::unique_ptr<IControl>& control : controls)
+        control->OnTimerTick(seconds);
+}
+
+double IGraphics::TickClock()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool IGraphics::CollectDirtyArea(IRectangle& area)

@@ -140,6 +140,9 @@ public:
     // Without a blend the source's alpha is used at full weight. Always true.
     bool DrawBitmap(const IBitmapStrip& strip, const IRectangle& area, int sourceX, int sourceY,
                     const IBlend* blend);
+    // Fills the area (layout pixels, fractional edges rounded to window pixels) with colour,
+    // blended by its alpha, clipped to the draw area.
+    void FillArea(double left, double top, double right, double bottom, const IColorArgb& colour);
     // Draws text (UTF-8) in area with the style; an empty or null text draws nothing and gives
     // true; false when no font can be made.
     bool DrawStyledText(ITextStyle& style, const char* text, const IRectangle& area);
@@ -148,6 +151,11 @@ public:
     LICE_CachedFont* FindFont(ITextStyle& style);
 
     // --- Redrawing, for the window [UI thread] ---------------------------------------------------
+    // The start of every timer tick, at `seconds` of a steady clock: each control's OnTimerTick
+    // (the meter's ballistics), which may mark controls dirty for this tick's CollectDirtyArea.
+    void TimerTick(double seconds);
+    // The steady clock's time in seconds, what the windows pass to TimerTick.
+    static double TickClock();
     // Grows area (pass the empty rectangle) by the drawing area of every dirty control; true when
     // there was one.
     bool CollectDirtyArea(IRectangle& area);

@@ -380,6 +380,7 @@ void IGraphicsWin::Resize(int newWidth, int newHeight)
 
 void IGraphicsWin::TimerStep()
 {
+    TimerTick(TickClock());
     if (entryWindow != nullptr && entryState != kEntryIdle)
     {
         TextEntryStep();

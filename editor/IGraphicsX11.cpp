@@ -224,6 +224,7 @@ void IGraphicsX11::OnTimer()
     if (!window.IsOpen())
         return;
     X11Window::ErrorTrap trap(window.Connection());
+    TimerTick(TickClock());
     if (entry.control != nullptr && entry.state != kEntryIdle)
         CloseTextEntry(entry.state == kEntryCommit);
     else if (IRectangle area; CollectDirtyArea(area))

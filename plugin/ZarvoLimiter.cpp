@@ -4,6 +4,7 @@
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
+#include "editor/IReductionMeterControl.h"
 #include "framework/ModuleHandle.h"
 
 #include <cmath>
@@ -75,6 +76,8 @@ std::unique_ptr<IGraphics> ZarvoLimiter::MakeEditor()
     graphics->AddControl(std::make_unique<IKnobMultiControl>(this, 232, 26, kSoftness, knob));
     graphics->AddControl(std::make_unique<IKnobMultiControlText>(
         this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
+    // The reduction meter in the header band, over the groove the background draws.
+    graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
     return graphics;
 }
 
@@ -129,6 +132,7 @@ void ZarvoLimiter::ResetProcessing()
         filter->set_output_rate(rate);
     }
     power_filter.set_memory_factor(0.0);
+    gainSettling = true;
     // The smoother factors depend on the rate. Called without dispatch: a reset is no parameter
     // change for a class derived from this one.
     ZarvoLimiter::ParameterChanged(kAttack);
@@ -182,6 +186,43 @@ void ZarvoLimiter::RenderChain(const Sample* in, Sample* out, int nFrames)
     in_filter.set_array(in, nFrames);
     out_filter.set_array(out, nFrames);
     out_filter.render(nFrames);
+    if (reductionMeter->Listening())
+        PublishReduction(nFrames);
+}
+
+void ZarvoLimiter::PublishReduction(int nFrames)
+{
+    const double* smoothed = attack_release_filter.output_block(0);
+    const double* target = gain_limiter_filter.output_block(0);
+    if (smoothed == nullptr || target == nullptr || nFrames < 1)
+        return;
+    const double* gains = smoothed;
+    if (gainSettling)
+    {
+        // Settled once the last smoothed gain is within 0.01 dB of the static one.
+        if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
+            gainSettling = true;
+        else
+            gains = target;
+    }
+    double lowest = gains[0];
+    for (int i = 1; i < nFrames; ++i)
+        lowest = gains[i] < lowest ? gains[i] : lowest;
+    if (!(lowest < 1.0))
+        return;
+    // At most 200 dB: a gain of 0 (or below) reads as the meter's end.
+    const double db = lowest > 1e-10 ? -20.0 * std::log10(lowest) : 200.0;
+    reductionMeter->Publish(static_cast<float>(db));
+}
+
+void ZarvoLimiter::EditorOpened()
+{
+    reductionMeter->SetListening(true);
+}
+
+void ZarvoLimiter::EditorClosed()
+{
+    reductionMeter->SetListening(false);
 }
 
 void ZarvoLimiter::ProcessBlock(double** inputs, double** outputs, int nFrames)

@@ -6,6 +6,7 @@
 #include "dsp/HostOutFilter.h"
 #include "dsp/PowerFilter.h"
 #include "dsp/VolumeFilter.h"
+#include "framework/IPeakMeterValue.h"
 #include "vst3/IPlugVST3.h"
 
 #include <memory>
@@ -22,6 +23,12 @@ using ZarvoLimiterBase = IPlugVST3;
 //    (g < h_previous), its attack_factor while it recovers;
 // 4. output = x × h × makeup volume.
 // It reads input channel 0 and writes output channel 0.
+//
+// While an editor window is open, each block publishes its largest gain reduction in dB,
+// −20·log10(min h), to the editor's meter (ReductionMeter): the smoothed gain before the makeup
+// volume, so makeup is no reduction, and a bypassed block (which runs no chain) none. Right after
+// a reset h fades in from 0; until it has come within 0.01 dB of the static gain g the block
+// publishes −20·log10(min g) instead, so the fade-in itself never shows as limiting.
 //
 // The binding supplies the host services; the object is reference counted (see IPlugVST3).
 class ZarvoLimiter : public ZarvoLimiterBase
@@ -61,13 +68,25 @@ public:
     // chain's input and output filters: the samples of ProcessBlock on the widened input,
     // narrowed. Always handles the block.
     bool ProcessBlockFloat(float** inputs, float** outputs, int nFrames) override;
+    // [main thread] An editor window opened or closed: the meter listens while one is open.
+    void EditorOpened() override;
+    void EditorClosed() override;
+
+    // The gain-reduction reading the editor's meter shows, shared with its control.
+    const std::shared_ptr<IPeakMeterValue>& ReductionMeter() const { return reductionMeter; }
 
 protected:
     // Builds the editor: the background, the knob strip, the four text knobs (Attack, Release,
-    // Threshold, Makeup Gain) and the plain Softness knob, in drawing order.
+    // Threshold, Makeup Gain), the plain Softness knob and the reduction meter, in drawing order.
     std::unique_ptr<IGraphics> MakeEditor();
     // One block of either sample type through the chain, whose pointer filters take both.
     template <typename Sample> void RenderChain(const Sample* in, Sample* out, int nFrames);
+    // [audio thread] The block's largest reduction to the meter (see above).
+    void PublishReduction(int nFrames);
+
+    // Made before the editor, which shares it.
+    std::shared_ptr<IPeakMeterValue> reductionMeter = std::make_shared<IPeakMeterValue>();
+    bool gainSettling = true; // the smoothed gain still fades in after a reset
 
     Zarvo::HostInFilter in_filter;
     Zarvo::PowerFilter<double> power_filter;

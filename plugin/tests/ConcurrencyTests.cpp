@@ -1,7 +1,9 @@
 #include "TestLimiter.h"
 #include "editor/IGraphics.h"
 #include "editor/IKnobMultiControl.h"
+#include "editor/IReductionMeterControl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -223,6 +225,8 @@ TEST(Concurrency, EditorDrawsWhileProcessSetsKnobValues)
     for (int i = 1; i < editor->ControlCount(); ++i)
     {
         IControl* knob = editor->GetControl(i);
+        if (knob->ParamIdx() < 0)
+            continue; // the meter
         EXPECT_DOUBLE_EQ(knob->Value(), limiter.Param(knob->ParamIdx())->NormalizedValue());
     }
 }
@@ -326,4 +330,60 @@ TEST(Concurrency, EditorTurnsSoftnessWhileBlocksRun)
     Zarvo::GainLimiterFilter<double> rebuilt(1);
     rebuilt.set_softness_factor(expected);
     EXPECT_EQ(limiter.GainTable(), rebuilt.gain_table());
+}
+
+TEST(Concurrency, MeterReadingsCrossFromLoudBlocksToTheEditorsTicks)
+{
+    // The audio thread runs loud 32-frame blocks, publishing each block's reduction, while the
+    // user-interface thread ticks the editor's timer and draws what the meter shows.
+    constexpr int kMeterBlock = 32;
+    TestLimiter limiter;
+    limiter.SetMaxBlockSize(kMeterBlock);
+    limiter.ResetProcessing();
+    limiter.Param(ZarvoLimiter::kThreshold)->SetValue(-12.0);
+    limiter.ParameterChanged(ZarvoLimiter::kThreshold);
+    limiter.EditorOpened();
+    auto* editor = dynamic_cast<IGraphics*>(limiter.Editor());
+    ASSERT_NE(editor, nullptr);
+    auto* meter = dynamic_cast<IReductionMeterControl*>(editor->GetControl(6));
+    ASSERT_NE(meter, nullptr);
+
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            std::vector<double> in(kMeterBlock), out(kMeterBlock);
+            for (long b = 0; !done.load(); ++b)
+            {
+                for (int i = 0; i < kMeterBlock; ++i)
+                    in[static_cast<std::size_t>(i)] = std::sin(0.13 * (b * kMeterBlock + i));
+                IPlugLockGuard guard(limiter.PluginLock());
+                double* inputs[] = {in.data()};
+                double* outputs[] = {out.data()};
+                limiter.ConnectInputChannels(0, 1, true);
+                limiter.ConnectOutputChannels(0, 1, true);
+                limiter.BindInputBuffers(0, 1, inputs);
+                limiter.BindOutputBuffers(0, 1, outputs);
+                limiter.RunBlock(kMeterBlock);
+            }
+        });
+
+    double highest = 0.0;
+    double now = 0.0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        now += 0.04;
+        editor->TimerTick(now);
+        IRectangle area;
+        if (editor->CollectDirtyArea(area))
+        {
+            EXPECT_TRUE(editor->DrawArea(area));
+        }
+        highest = std::max(highest, meter->Level());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(highest, 6.0);
 }

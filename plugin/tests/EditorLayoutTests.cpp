@@ -5,6 +5,7 @@
 #include "editor/IGraphics.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
+#include "editor/IReductionMeterControl.h"
 #include "editor/lice/LICE.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,14 @@ IGraphics& EditorOf(TestLimiter& limiter)
 }
 } // namespace
 
-TEST(EditorLayout, BackgroundAndFiveKnobsInDrawingOrder)
+TEST(EditorLayout, BackgroundFiveKnobsAndTheMeterInDrawingOrder)
 {
     TestLimiter limiter;
     IGraphics& editor = EditorOf(limiter);
     EXPECT_EQ(editor.Width(), 369);
     EXPECT_EQ(editor.Height(), 100);
     EXPECT_EQ(editor.FrameRate(), 25);
-    ASSERT_EQ(editor.ControlCount(), 6);
+    ASSERT_EQ(editor.ControlCount(), 7);
 
     auto* background = dynamic_cast<IBitmapControl*>(editor.GetControl(0));
     ASSERT_NE(background, nullptr);
@@ -83,6 +84,13 @@ TEST(EditorLayout, BackgroundAndFiveKnobsInDrawingOrder)
     }
     // Between the Attack and Release knobs only the background answers.
     EXPECT_EQ(editor.FindControl(80, 50), 0);
+
+    // Last, the reduction meter in the header band: no parameter, no mouse.
+    auto* meter = dynamic_cast<IReductionMeterControl*>(editor.GetControl(6));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->DrawArea(), IRectangle(90, 1, 282, 12));
+    EXPECT_EQ(meter->ParamIdx(), -1);
+    EXPECT_EQ(editor.FindControl(150, 5), 0);
 }
 
 TEST(EditorLayout, PicturesComeFromTheModulesResources)

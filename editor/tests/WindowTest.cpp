@@ -388,3 +388,44 @@ TEST(EditorWindow, OpeningAndClosingAHundredTimesLeaksNothing)
     EXPECT_EQ(host.Editor(), nullptr);
     EXPECT_FALSE(ClassRegistered(instance, "IPlugWndClass"));
 }
+
+// Loud audio through the plug-in lights the reduction meter at the window's next timer tick;
+// ZARVO_EDITOR_METER_PNG names a file for the picture.
+TEST(EditorWindow, LoudAudioLightsTheMeterAtTheNextTick)
+{
+    Fixture f;
+    const HWND editor = f.Open();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(PrepareLoudSine(f.session.Plugin()));
+    for (int tick = 0; tick < 2; ++tick)
+        SendMessageA(editor, kTick, kTimerId, 0);
+    PumpMessages();
+    const std::vector<std::uint32_t> atRest = CapturePixels(editor, kWidth, kHeight);
+    ASSERT_TRUE(PlayLoudSine(f.session.Plugin(), 0.3));
+    SendMessageA(editor, kTick, kTimerId, 0);
+    PumpMessages();
+    const std::vector<std::uint32_t> lit = CapturePixels(editor, kWidth, kHeight);
+    if (const char* path = std::getenv("ZARVO_EDITOR_METER_PNG"))
+    {
+        EXPECT_TRUE(WritePng(path, lit, kWidth, kHeight)) << path;
+    }
+    // Amber along the groove (x 104 to 276, y 2 to 4), up to about 12 dB; nothing else changed.
+    int amber = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const std::uint32_t p = lit[static_cast<std::size_t>(y) * kWidth + x];
+            const bool inMeter = x >= 90 && x < 282 && y >= 1 && y < 12;
+            if (inMeter && y >= 2 && y < 5 && (p >> 16) > 200 && ((p >> 8) & 0xFF) > 120 &&
+                (p & 0xFF) < 140)
+                ++amber;
+            if (!inMeter && p != atRest[static_cast<std::size_t>(y) * kWidth + x])
+                ++changedOutside;
+        }
+    }
+    EXPECT_GT(amber, 3 * 100); // 12 dB: 71 % of the groove's 172 pixels
+    EXPECT_LT(amber, 3 * 172); // and not all of it
+    EXPECT_EQ(changedOutside, 0);
+}

@@ -680,3 +680,35 @@ TEST_F(X11Editor, AtTwoTimesWhileAttachedTheWindowTakesTheNewSizeAndDragsAreGear
     ASSERT_EQ(edits.size(), 4u);
     ExpectEdit(edits[2], Edit::kPerform, kAttackId, start + 43.0 / 64.0 / 4.0);
 }
+
+TEST_F(X11Editor, LoudAudioLightsTheMeterAtTheNextTick)
+{
+    ASSERT_TRUE(Attach());
+    ASSERT_TRUE(PrepareLoudSine(*plugin));
+    for (int tick = 0; tick < 2; ++tick)
+        loop->FireTimers();
+    Pump();
+    const std::vector<std::uint32_t> atRest = Capture(369, 100);
+    ASSERT_TRUE(PlayLoudSine(*plugin, 0.3));
+    loop->FireTimers();
+    Pump();
+    const std::vector<std::uint32_t> lit = Capture(369, 100);
+    int amber = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < 100; ++y)
+    {
+        for (int x = 0; x < 369; ++x)
+        {
+            const std::uint32_t p = lit[static_cast<std::size_t>(y) * 369 + x];
+            const bool inMeter = x >= 90 && x < 282 && y >= 1 && y < 12;
+            if (inMeter && y >= 2 && y < 5 && (p >> 16) > 200 && ((p >> 8) & 0xFF) > 120 &&
+                (p & 0xFF) < 140)
+                ++amber;
+            if (!inMeter && p != atRest[static_cast<std::size_t>(y) * 369 + x])
+                ++changedOutside;
+        }
+    }
+    EXPECT_GT(amber, 3 * 100);
+    EXPECT_LT(amber, 3 * 172);
+    EXPECT_EQ(changedOutside, 0);
+}

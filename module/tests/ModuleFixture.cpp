@@ -62,6 +62,50 @@ std::unique_ptr<Vst3Plugin> MakeEffect(const std::shared_ptr<Vst3Module>& module
     return plugin;
 }
 
+namespace
+{
+constexpr int kLoudBlock = 32;
+constexpr double kLoudRate = 48000.0;
+
+bool ProcessSine(vst3host::Vst3Plugin& plugin, double amplitude, long blocks)
+{
+    std::vector<double> in(kLoudBlock), out(kLoudBlock);
+    for (long b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < kLoudBlock; ++i)
+            in[static_cast<std::size_t>(i)] =
+                amplitude *
+                std::sin(2.0 * 3.14159265358979 * 1000.0 * (b * kLoudBlock + i) / kLoudRate);
+        const double* inputs[] = {in.data()};
+        double* outputs[] = {out.data()};
+        if (plugin.Process64(inputs, outputs, kLoudBlock) != Steinberg::kResultOk)
+        {
+            ADD_FAILURE() << "process failed";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool PrepareLoudSine(vst3host::Vst3Plugin& plugin)
+{
+    std::string error;
+    if (!plugin.Setup(kLoudRate, kLoudBlock, Steinberg::Vst::kSample64, error))
+    {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    plugin.SetParam(kThresholdId, plugin.PlainToNormalized(kThresholdId, -12.0));
+    plugin.SetParam(kAttackId, 0.0);
+    return ProcessSine(plugin, 0.0, 1);
+}
+
+bool PlayLoudSine(vst3host::Vst3Plugin& plugin, double seconds)
+{
+    return ProcessSine(plugin, 1.0, static_cast<long>(seconds * kLoudRate / kLoudBlock));
+}
+
 std::vector<double> TestSignal(std::size_t frames)
 {
     std::vector<double> signal(frames);

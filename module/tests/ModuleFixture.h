@@ -21,6 +21,12 @@ std::unique_ptr<vst3host::Vst3Plugin>
 MakeEffect(const std::shared_ptr<vst3host::Vst3Module>& module, Steinberg::int32 maxBlock = 0,
            Steinberg::int32 sampleSize = 1);
 
+// Sets the effect up for 32-frame 64-bit blocks at 48 kHz with Threshold at −12 dB and Attack at
+// 0 ms (applied by one block of silence), then plays `seconds` of a 0 dBFS 1 kHz sine through
+// it: about 12 dB of limiting. False, with a failure recorded, when set-up or a block fails.
+bool PrepareLoudSine(vst3host::Vst3Plugin& plugin);
+bool PlayLoudSine(vst3host::Vst3Plugin& plugin, double seconds);
+
 // A test signal: a quiet sine with a loud burst in the middle, so the limiter both rests and works.
 std::vector<double> TestSignal(std::size_t frames);
 

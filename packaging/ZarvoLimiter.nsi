@@ -46,6 +46,8 @@ plug-in loaded before you continue."
 next scan of the VST3 folder, under ${COMPANY}.$\r$\n$\r$\nTo remove it, use Installed apps \
 (Apps and Features) in Windows' settings."
 !insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the ${PRODUCT} plug-in (the folder ZarvoLimiter \
+x64.vst3 in $COMMONFILES64\VST3) and its uninstaller. Other plug-ins stay where they are."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"

@@ -14,23 +14,10 @@ dist=$1 version=$2 scratch=$3
 setup="ZarvoLimiter-$version-win64-setup.exe"
 zip="ZarvoLimiter-$version-win64.zip"
 linux="ZarvoLimiter-$version-linux-x86_64"
-if [ ! -f "$dist/SHA256SUMS" ]; then
-  echo "skipped: $dist/SHA256SUMS is missing (scripts/make-dist.sh makes it)"
-  exit 77
-fi
+source "$(dirname "$0")/checks.sh"
+skip_without "$dist/SHA256SUMS"
 rm -rf "$scratch"
 mkdir -p "$scratch"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-expect() { # expect WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' || true
-  fi
-}
 snapshots="Contents/Resources/Snapshots/F2AEE70D00DE4F4E566F735271383267_snapshot"
 
 expect "the packages SHA256SUMS names" "$(printf '%s\n' "$setup" "$zip" "$linux.tar.gz")" \
@@ -63,9 +50,4 @@ done
 expect "zarvo-render --version" "zarvo-render $version" "$("$scratch/$linux/zarvo-render" --version 2>&1)"
 "$scratch/$linux/zarvo-render" --list >/dev/null || fail "zarvo-render --list finds no plug-in beside it"
 
-if ((failures)); then
-  echo "archives: $failures failed; unpacked in $scratch"
-  exit 1
-fi
-rm -rf "$scratch"
-echo "archives: passed"
+finish archives "$scratch"

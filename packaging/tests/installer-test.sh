@@ -25,11 +25,9 @@ set -euo pipefail
 }
 case=$1 dist=$2 version=$3 scratch=$4 wine_run=$5 probe=$6
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/checks.sh"
 setup="$dist/ZarvoLimiter-$version-win64-setup.exe"
-if [ ! -f "$setup" ]; then
-  echo "skipped: $setup is missing (scripts/make-dist.sh makes it)"
-  exit 77
-fi
+skip_without "$setup"
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -41,20 +39,6 @@ bundle="ZarvoLimiter x64.vst3"
 uninstaller="$drive_c/Program Files/Vostrel/ZarvoLimiter/Uninstall.exe"
 win_vst3='C:\Program Files\Common Files\VST3'
 win_uninstaller='C:\Program Files\Vostrel\ZarvoLimiter\Uninstall.exe'
-failures=0
-
-# On standard error, so that a failure inside $(...) shows too (its output then differs anyway).
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-# expect WHAT EXPECTED ACTUAL: a check's output against what it should be, with the difference.
-expect() {
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' || true
-  fi
-}
 # The Windows path of a file outside the prefix (drive Z: is the Unix root).
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Runs a Windows program and waits until every process of the prefix has ended (an uninstaller
@@ -172,9 +156,4 @@ uninstall)
   ;;
 esac
 
-if ((failures)); then
-  echo "$case: $failures failed; the prefix stays in $WINEPREFIX"
-  exit 1
-fi
-rm -rf "$scratch"
-echo "$case: passed"
+finish "$case" "$scratch"

@@ -15,6 +15,9 @@ for preset in linux-asan win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+# The release builds and packages in dist/, which the package tests of both presets check.
+echo "=== dist: release packages"
+scripts/make-dist.sh
 for preset in linux-asan win64; do
   echo "=== $preset: test"
   ctest --preset "$preset" -j "$jobs"

@@ -1,5 +1,6 @@
 #include "module/PluginFactory.h"
 
+#include "ZarvoVersion.h"
 #include "framework/IPlugLock.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3/api/CPluginFactory.h"
@@ -74,7 +75,7 @@ PClassInfo2 MakeClassInfo()
     Vst::copyText("ZarvoLimiter", info.name, PClassInfo::kNameSize);
     info.classFlags = Vst::kSimpleModeSupported;
     Vst::copyText(Vst::PlugType::kFxDynamics, info.subCategories, PClassInfo2::kSubCategoriesSize);
-    Vst::copyText("1.0.0", info.version, PClassInfo2::kVersionSize);
+    Vst::copyText(ZARVO_VERSION_STRING, info.version, PClassInfo2::kVersionSize);
     Vst::copyText("VST 3.6.0", info.sdkVersion, PClassInfo2::kVersionSize);
     return info;
 }

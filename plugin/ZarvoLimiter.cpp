@@ -1,5 +1,6 @@
 #include "plugin/ZarvoLimiter.h"
 
+#include "ZarvoVersion.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
@@ -82,8 +83,8 @@ std::unique_ptr<IGraphics> ZarvoLimiter::MakeEditor()
 }
 
 ZarvoLimiter::ZarvoLimiter()
-    : ZarvoLimiterBase(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel", 0x00010000,
-                       FourCharCode("q82g"), FourCharCode("VosR"), 1),
+    : ZarvoLimiterBase(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel",
+                       ZARVO_VERSION_PACKED, FourCharCode("q82g"), FourCharCode("VosR"), 1),
       power_filter(1), attack_release_filter(1), gain_limiter_filter(1), apply_gain_filter(1),
       volume_filter(1)
 {

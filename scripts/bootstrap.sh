@@ -15,6 +15,7 @@ packages=(
   wine wine64 xvfb xauth
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev libxext-dev libxtst-dev
   libcairo2-dev libebur128-dev
+  nsis zip unzip
 )
 
 missing=()

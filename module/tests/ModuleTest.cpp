@@ -1,4 +1,5 @@
 // The module as a host sees it: its exports, its factory and the one class it offers.
+#include "ZarvoVersion.h"
 #include "module/PluginFactory.h"
 #include "module/tests/ExportTable.h"
 #include "module/tests/ModuleFixture.h"
@@ -35,7 +36,7 @@ std::vector<std::uint8_t> ExpectedClassInfo()
     bytes[116] = 2; // class flags: simple mode supported
     text(120, "Fx|Dynamics");
     // vendor (248..311) stays empty
-    text(312, "1.0.0");
+    text(312, ZARVO_VERSION_STRING); // the project's version
     text(376, "VST 3.6.0");
     return bytes;
 }

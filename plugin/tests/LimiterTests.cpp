@@ -1,4 +1,5 @@
 #include "TestLimiter.h"
+#include "ZarvoVersion.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Limiter, Identity)
     EXPECT_STREQ(limiter.EffectName(), "ZarvoLimiter");
     EXPECT_STREQ(limiter.ProductName(), "");
     EXPECT_STREQ(limiter.ManufacturerName(), "Vostrel");
-    EXPECT_EQ(limiter.Version(), 0x00010000);
+    EXPECT_EQ(limiter.Version(), ZARVO_VERSION_PACKED); // the project's version (1.0.0: 0x00010000)
     EXPECT_EQ(limiter.UniqueID(), 0x71383267u);
     EXPECT_EQ(limiter.ManufacturerID(), 0x566F7352u); // 'V' 'o' 's' 'R'
     EXPECT_EQ(limiter.GetApiKind(), 1);

@@ -1,6 +1,7 @@
 // zarvo-render: renders a sound file through the limiter's VST3 module, offline, the way a host
 // would play it, and reports the levels.
 #include "Renderer.h"
+#include "ZarvoVersion.h"
 #include "common/JsonText.h"
 
 #include <climits>
@@ -37,6 +38,7 @@ const char* const kUsage =
     "  --json              print the report as one JSON object on standard output\n"
     "  --no-progress       no progress bar (it is shown on a terminal once a render takes\n"
     "                      longer than a second)\n"
+    "  --version           print the version (the plug-in's release this renderer belongs to)\n"
     "  --help              this text\n"
     "\n"
     "The report gives, for input and output, the sample peak (dBFS), the true peak (dBTP, 4x\n"
@@ -212,6 +214,11 @@ int main(int argc, char** argv)
         if (argument == "--help" || argument == "-h")
         {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        else if (argument == "--version")
+        {
+            std::fputs("zarvo-render " ZARVO_VERSION_STRING "\n", stdout);
             return 0;
         }
         else if (argument == "--module")

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes dist/ afresh: builds the Linux and Windows release targets, installs both there, then
+# the release packages (packaging/package.sh) with the version of the top-level project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rm -rf dist
+for preset in linux win64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  cmake --install "build/$preset" --prefix dist >/dev/null
+done
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
+packaging/package.sh dist "$version"

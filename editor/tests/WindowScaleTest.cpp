@@ -78,10 +78,6 @@ TEST(EditorWindowScale, TwoBeforeAttachedOpensA738By200ChildDrawnAtThatScale)
     EXPECT_EQ(ClientSize(editor).cy, 200);
 
     const std::vector<std::uint32_t> two = CapturePixels(editor, 738, 200);
-    if (const char* path = std::getenv("ZARVO_EDITOR_2X_PNG"))
-    {
-        EXPECT_TRUE(WritePng(path, two, 738, 200)) << path;
-    }
     const ReducedDifference d = CompareReduced(two, 738, 200, Painted(1.0), 369, 100);
     EXPECT_LE(d.mean, ReducedBoundFor(2.0).mean);
     EXPECT_LE(d.farShare, ReducedBoundFor(2.0).farShare);
@@ -113,6 +109,27 @@ TEST(EditorWindowScale, WhileAttachedTheWindowTakesTheSizeTheHostGives)
     const std::vector<std::uint32_t> two = CapturePixels(editor, 738, 200);
     for (const IRectangle& area : kKnobPictures)
         EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
+
+    // Loud audio lights the meter at the new size; ZARVO_EDITOR_2X_PNG names a file for it.
+    ASSERT_TRUE(PrepareLoudSine(session.Plugin()));
+    ASSERT_TRUE(PlayLoudSine(session.Plugin(), 0.3));
+    SendMessageA(editor, WM_TIMER, 2, 0);
+    PumpMessages();
+    const std::vector<std::uint32_t> lit = CapturePixels(editor, 738, 200);
+    if (const char* path = std::getenv("ZARVO_EDITOR_2X_PNG"))
+    {
+        EXPECT_TRUE(WritePng(path, lit, 738, 200)) << path;
+    }
+    int amber = 0;
+    for (int y = 4; y < 10; ++y)
+    {
+        for (int x = 208; x < 552; ++x)
+        {
+            const std::uint32_t p = lit[static_cast<std::size_t>(y) * 738 + x];
+            amber += (p >> 16) > 200 && ((p >> 8) & 0xFF) > 120 && (p & 0xFF) < 140 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(amber, 6 * 200); // about 71 % of the groove's 344 pixels, on its 6 rows
 }
 
 TEST(EditorWindowScale, ADragIsGearedInLayoutPixels)

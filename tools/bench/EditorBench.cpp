@@ -1,7 +1,8 @@
 // zarvo-editor-bench: the limiter's editor drawn headless, at 1× and at 2× (the argument is the
 // display scale in hundredths). One full draw pass of the whole picture, the redraw of one
-// changed knob (its area only), the window timer's idle step when nothing changed, and the
-// pictures made for a display scale the first time an editor draws at it.
+// changed knob (its area only), the window timer's idle step when nothing changed, a step that
+// moves the reduction meter, and the pictures made for a display scale the first time an editor
+// draws at it.
 #include "editor/IGraphics.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -56,13 +57,36 @@ void IdleTick(benchmark::State& state)
     Limiter limiter(state);
     for (int pass = 0; pass < 2; ++pass)
         limiter.editor.DrawArea(kAll);
+    double now = 0.0;
     for (auto _ : state)
     {
+        // The meter takes its (empty) reading and stays at rest; nothing is dirty.
+        limiter.editor.TimerTick(now += 0.04);
         IRectangle area;
         benchmark::DoNotOptimize(limiter.editor.CollectDirtyArea(area));
     }
 }
 BENCHMARK(IdleTick)->Arg(100)->Arg(200);
+
+// A tick while audio keeps the meter moving: the reading taken, the ballistics, the redraw of
+// the meter's area alone.
+void MeterTick(benchmark::State& state)
+{
+    Limiter limiter(state);
+    limiter.editor.DrawArea(kAll);
+    double now = 0.0;
+    long tick = 0;
+    for (auto _ : state)
+    {
+        limiter.plug->ReductionMeter()->Publish(static_cast<float>(3 + tick++ % 9));
+        limiter.editor.TimerTick(now += 0.04);
+        IRectangle area;
+        if (limiter.editor.CollectDirtyArea(area))
+            limiter.editor.DrawArea(area);
+        benchmark::DoNotOptimize(area);
+    }
+}
+BENCHMARK(MeterTick)->Arg(100)->Arg(200);
 
 // The first draw at a scale between the drawn sizes: the background and the knob strip reduced
 // from the next larger pictures (those stay loaded, as in a host that opened an editor before),

@@ -4,7 +4,8 @@
 // both alike:
 // - the chain against the fused loop at each block size, and the smoother's recursion alone
 //   against the fused loop at large blocks;
-// - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames;
+// - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames, and
+//   with 64-bit buffers and the reduction meter listening at 32 and 512 frames;
 // - what a Softness change costs: blocks with host automation of Softness, the costliest block
 //   a change can give, the time the editor's change holds the plug-in lock, and the longest
 //   32-frame block while another thread turns Softness through the editor's path the whole time.
@@ -683,6 +684,34 @@ void report_side_by_side()
     std::printf("VST3 process (64-bit buffers) / chain alone:\n"
                 "     32 frames: chain %.1f ns, process %.1f ns, ratio %.2f\n",
                 t64.a, t64.b, t64.ratio);
+
+    // With an editor window open the chain publishes each block's gain reduction to the meter:
+    // the whole 64-bit process call of a listening plug-in against the chain alone of one with
+    // no editor open.
+    std::printf("VST3 process (64-bit buffers, reduction meter listening) / chain alone (no "
+                "editor open):\n");
+    for (const std::int32_t n : {32, 512})
+    {
+        BenchLimiter closed;
+        BenchLimiter open;
+        open.EditorOpened();
+        Vst3Side closed_host(closed, n, Steinberg::Vst::kSample64);
+        Vst3Side open_host(open, n, Steinberg::Vst::kSample64);
+        const SideBySide m = side_by_side(
+            n,
+            [&](const double* in, double* out, std::int64_t k)
+            {
+                IPlugLockGuard guard(closed.PluginLock());
+                closed.process_block(in, out, k);
+            },
+            [&](const double* in, double* out, std::int64_t k)
+            {
+                open_host.process64(in, out, static_cast<std::int32_t>(k));
+                open.ReductionMeter()->Take(); // as the editor's ticks do, now and then
+            });
+        std::printf("  %5d frames: chain %.1f ns, process %.1f ns, ratio %.2f\n", n, m.a, m.b,
+                    m.ratio);
+    }
 }
 
 void report_softness()

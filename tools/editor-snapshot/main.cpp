@@ -1,12 +1,15 @@
 // zarvo-editor-snapshot: draws the limiter's editor without a window and writes it as a PNG.
 //
-//   zarvo-editor-snapshot [--preset NAME] [--set PARAM=VALUE]... [--scale F] OUTPUT.png
+//   zarvo-editor-snapshot [--preset NAME] [--set PARAM=VALUE]... [--scale F]
+//                         [--reduction DB [--peak DB]] OUTPUT.png
 //
 // The editor is the real plug-in object's; a preset is loaded first, then each --set gives a
 // parameter (by its name, as the host shows it) a plain value, clamped to its range, as a state
 // load would. --scale F (1 to 4) draws the editor at that display scale, as a host on such a
-// display shows it.
+// display shows it. --reduction DB shows the meter at that gain reduction, as right after audio
+// that the limiter turned down by that much; --peak DB puts its peak mark higher.
 #include "editor/IGraphics.h"
+#include "editor/IReductionMeterControl.h"
 #include "editor/lice/LICE.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -21,7 +24,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: zarvo-editor-snapshot [--preset NAME] [--set PARAM=VALUE]... "
-                         "[--scale F] OUTPUT.png\n");
+                         "[--scale F] [--reduction DB [--peak DB]] OUTPUT.png\n");
     return 2;
 }
 
@@ -93,18 +96,26 @@ int main(int argc, char** argv)
     std::vector<std::string> settings;
     std::string output;
     double scale = 1.0;
+    double reduction = 0.0;
+    double peak = 0.0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if ((arg == "--preset" || arg == "--set" || arg == "--scale") && i + 1 < argc)
+        if ((arg == "--preset" || arg == "--set" || arg == "--scale" || arg == "--reduction" ||
+             arg == "--peak") &&
+            i + 1 < argc)
         {
             const std::string value = argv[++i];
             if (arg == "--preset")
                 preset = value;
             else if (arg == "--set")
                 settings.push_back(value);
-            else
+            else if (arg == "--scale")
                 scale = std::strtod(value.c_str(), nullptr);
+            else if (arg == "--reduction")
+                reduction = std::strtod(value.c_str(), nullptr);
+            else
+                peak = std::strtod(value.c_str(), nullptr);
         }
         else if (!arg.empty() && arg[0] != '-' && output.empty())
         {
@@ -115,7 +126,7 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (output.empty() || !(scale >= 1.0 && scale <= 4.0))
+    if (output.empty() || !(scale >= 1.0 && scale <= 4.0) || !(reduction >= 0.0) || !(peak >= 0.0))
         return Usage();
 
     auto* limiter = new ZarvoLimiter();
@@ -154,6 +165,11 @@ int main(int argc, char** argv)
         // As a window's first paint: everything dirty, one pass over the whole editor.
         editor->SetScaleFactor(scale);
         editor->OpenWindow(nullptr);
+        for (int i = 0; i < editor->ControlCount(); ++i)
+        {
+            if (auto* meter = dynamic_cast<IReductionMeterControl*>(editor->GetControl(i)))
+                meter->ShowReading(reduction, peak);
+        }
         IRectangle area;
         editor->CollectDirtyArea(area);
         editor->DrawArea(area);

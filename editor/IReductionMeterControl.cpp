@@ -51,7 +51,9 @@ void IReductionMeterControl::OnTimerTick(double seconds)
     const double elapsed = ticked ? std::max(0.0, seconds - lastTick) : 0.0;
     lastTick = seconds;
     ticked = true;
-    const double reading = meter != nullptr ? meter->Take() : 0.0;
+    // The reading is 1 − the block's lowest gain: 0 none, toward 1 the deepest reductions.
+    const double taken = meter != nullptr ? meter->Take() : 0.0;
+    const double reading = taken > 0.0 ? -20.0 * std::log10(std::max(1.0 - taken, 1e-10)) : 0.0;
     const double fall = kFallDbPerSecond * elapsed;
     level = std::max(level - fall, std::isfinite(reading) ? reading : 0.0);
     if (level < kRestDb)

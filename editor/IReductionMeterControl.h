@@ -11,8 +11,9 @@
 // without one. It takes no mouse input.
 //
 // Ballistics, on each timer tick (TimerTick):
-// 1. the reading the audio thread published since the last tick is taken; the bar rises to it
-//    at once, otherwise falls by kFallDbPerSecond for the time since the last tick;
+// 1. the reading the audio thread published since the last tick is taken (1 − the lowest gain
+//    of those blocks, shown as −20·log10(1 − reading) dB); the bar rises to it at once,
+//    otherwise falls by kFallDbPerSecond for the time since the last tick;
 // 2. the peak mark jumps to any higher bar and holds for kPeakHoldSeconds, then falls at the
 //    same rate, never below the bar;
 // 3. below kRestDb a reading is at rest (0): nothing is drawn;
@@ -26,8 +27,8 @@ public:
     static constexpr double kPeakHoldSeconds = 1.5;
     static constexpr double kRestDb = 0.05;
 
-    // source: the plug-in's reading, shared; may be null (the meter then only shows what
-    // ShowReading sets).
+    // source: the plug-in's reading (1 − the lowest gain), shared; may be null (the meter then
+    // only shows what ShowReading sets).
     IReductionMeterControl(IPlugBase* plugin, std::shared_ptr<IPeakMeterValue> source);
 
     bool Draw(IGraphics& graphics) override;

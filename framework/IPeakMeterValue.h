@@ -1,10 +1,10 @@
 #pragma once
 #include <atomic>
 
-// A reading the audio thread publishes for the editor: the largest value (a level in dB, 0 and
-// up) since the editor last took it. One atomic each way, so the audio thread never waits,
-// allocates or calls into the editor; shared (std::shared_ptr) by the plug-in and the control
-// that shows it.
+// A reading the audio thread publishes for the editor: the largest value (0 and up; what it
+// measures is the publisher's and the reader's business) since the editor last took it. One atomic
+// each way, so the audio thread never waits, allocates or calls into the editor; shared
+// (std::shared_ptr) by the plug-in and the control that shows it.
 //
 // 1. [audio thread] While Listening(), each block Publishes its largest value: the held value
 //    rises to it (one compare-and-swap when it is larger, one load otherwise).

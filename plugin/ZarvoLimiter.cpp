@@ -8,6 +8,7 @@
 #include "editor/IReductionMeterControl.h"
 #include "framework/ModuleHandle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -202,18 +203,24 @@ void ZarvoLimiter::PublishReduction(int nFrames)
     {
         // Settled once the last smoothed gain is within 0.01 dB of the static one.
         if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
-            gainSettling = true;
+            gainSettling = false;
         else
             gains = target;
     }
-    double lowest = gains[0];
-    for (int i = 1; i < nFrames; ++i)
-        lowest = gains[i] < lowest ? gains[i] : lowest;
-    if (!(lowest < 1.0))
-        return;
-    // At most 200 dB: a gain of 0 (or below) reads as the meter's end.
-    const double db = lowest > 1e-10 ? -20.0 * std::log10(lowest) : 200.0;
-    reductionMeter->Publish(static_cast<float>(db));
+    // Four running minima, so that the comparisons don't wait on each other.
+    double low[4] = {gains[0], gains[0], gains[0], gains[0]};
+    int i = 0;
+    for (; i + 4 <= nFrames; i += 4)
+    {
+        for (int k = 0; k < 4; ++k)
+            low[k] = gains[i + k] < low[k] ? gains[i + k] : low[k];
+    }
+    for (; i < nFrames; ++i)
+        low[0] = gains[i] < low[0] ? gains[i] : low[0];
+    const double lowest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
+    if (lowest < 1.0)
+        reductionMeter->Publish(static_cast<float>(1.0 - std::max(lowest, 0.0)));
 }
 
 void ZarvoLimiter::EditorOpened()

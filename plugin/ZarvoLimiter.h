@@ -24,11 +24,12 @@ using ZarvoLimiterBase = IPlugVST3;
 // 4. output = x × h × makeup volume.
 // It reads input channel 0 and writes output channel 0.
 //
-// While an editor window is open, each block publishes its largest gain reduction in dB,
-// −20·log10(min h), to the editor's meter (ReductionMeter): the smoothed gain before the makeup
-// volume, so makeup is no reduction, and a bypassed block (which runs no chain) none. Right after
-// a reset h fades in from 0; until it has come within 0.01 dB of the static gain g the block
-// publishes −20·log10(min g) instead, so the fade-in itself never shows as limiting.
+// While an editor window is open, each block publishes its largest gain reduction, as 1 − min h
+// (the meter shows −20·log10(1 − reading) dB), to the editor's meter (ReductionMeter): the
+// smoothed gain before the makeup volume, so makeup is no reduction, and a bypassed block (which
+// runs no chain) none. Right after a reset h fades in from 0; until it has come within 0.01 dB
+// of the static gain g the block publishes 1 − min g instead, so the fade-in itself never shows
+// as limiting.
 //
 // The binding supplies the host services; the object is reference counted (see IPlugVST3).
 class ZarvoLimiter : public ZarvoLimiterBase

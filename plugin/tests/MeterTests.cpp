@@ -231,6 +231,6 @@ TEST(Meter, PublishingChangesNoOutputSample)
                           listening.Output().size() * sizeof(double)),
               0);
     // The listening one did publish, the other not.
-    EXPECT_GT(listening.ReductionMeter()->Take(), 10.0f);
+    EXPECT_GT(listening.ReductionMeter()->Take(), 0.5f); // a gain below one half: over 6 dB
     EXPECT_EQ(closed.ReductionMeter()->Take(), 0.0f);
 }

@@ -7,6 +7,7 @@
 #include "plugin/ZarvoLimiter.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace
 {
@@ -78,7 +79,9 @@ void MeterTick(benchmark::State& state)
     long tick = 0;
     for (auto _ : state)
     {
-        limiter.plug->ReductionMeter()->Publish(static_cast<float>(3 + tick++ % 9));
+        // 3 to 11 dB of reduction, as 1 − gain.
+        const double db = 3.0 + static_cast<double>(tick++ % 9);
+        limiter.plug->ReductionMeter()->Publish(static_cast<float>(1.0 - std::pow(10.0, -db / 20)));
         limiter.editor.TimerTick(now += 0.04);
         IRectangle area;
         if (limiter.editor.CollectDirtyArea(area))

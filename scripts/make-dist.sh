@@ -8,7 +8,8 @@ rm -rf dist
 for preset in linux win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  cmake --install "build/$preset" --prefix dist >/dev/null
+  # Without debug information: what users download (the build trees keep it for debugging).
+  cmake --install "build/$preset" --prefix dist --strip >/dev/null
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
 packaging/package.sh dist "$version"

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -44,6 +45,7 @@ struct BitmapEntry
     const LICE_IBitmap* origin = nullptr;
     int scaleKey = 1000;
     int users = 0;
+    std::string fileName; // of a loaded 1× picture: its larger sizes load in the same format
 };
 
 struct FontEntry
@@ -226,7 +228,8 @@ IBitmapStrip IGraphics::LoadBitmapStrip(int resourceId, const char* fileName, in
             // Also a failed load is cached (as null): the resource won't appear later.
             std::unique_ptr<LICE_IBitmap> loaded = LoadPlatformBitmap(resourceId, fileName);
             bitmap = loaded.get();
-            bitmapCache.entries.push_back(BitmapEntry{resourceId, std::move(loaded)});
+            bitmapCache.entries.push_back(BitmapEntry{resourceId, std::move(loaded), nullptr, 1000,
+                                                      0, fileName != nullptr ? fileName : ""});
         }
     }
     IBitmapStrip strip;
@@ -910,9 +913,12 @@ IGraphics::ScaledPicture IGraphics::MakeScaledPicture(const IBitmapStrip& strip)
         }
         else
         {
-            std::unique_ptr<LICE_IBitmap> loaded = LoadPlatformBitmap(id, "picture.png");
+            const BitmapEntry* base = LoadedEntry(strip.resourceId, 1000);
+            std::unique_ptr<LICE_IBitmap> loaded =
+                LoadPlatformBitmap(id, base != nullptr ? base->fileName.c_str() : nullptr);
             source = loaded.get();
-            bitmapCache.entries.push_back(BitmapEntry{id, std::move(loaded), nullptr, drawnKey});
+            bitmapCache.entries.push_back(
+                BitmapEntry{id, std::move(loaded), nullptr, drawnKey, 0, {}});
         }
         if (source != nullptr && drawnKey == key && source->Width() == pictureWidth &&
             source->Height() == pictureHeight)
@@ -938,7 +944,7 @@ IGraphics::ScaledPicture IGraphics::MakeScaledPicture(const IBitmapStrip& strip)
         return ScaledPicture{strip.bitmap, nullptr, false};
     LICE_IBitmap* const bitmap = made.get();
     bitmapCache.entries.push_back(
-        BitmapEntry{strip.resourceId, std::move(made), strip.bitmap, key, 1});
+        BitmapEntry{strip.resourceId, std::move(made), strip.bitmap, key, 1, {}});
     return ScaledPicture{strip.bitmap, bitmap, true};
 }
 

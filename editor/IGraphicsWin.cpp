@@ -328,6 +328,8 @@ bool IGraphicsWin::CopyToScreen(const IRectangle& area)
     if (dc != nullptr && source != nullptr)
         BitBlt(dc, area.left, area.top, area.Width(), area.Height(), source, area.left, area.top,
                SRCCOPY);
+    if (dc != nullptr)
+        FillBeyondEditor(dc);
     EndPaint(window, &paint);
     return true;
 }
@@ -537,6 +539,26 @@ void IGraphicsWin::ReleaseWindowParts()
     tooltipIdx = -1;
     ShowPointer();
     ReleaseScaledPictures();
+}
+
+void IGraphicsWin::FillBeyondEditor(HDC__* dc)
+{
+    // A host may make the window larger than the editor (to fit its own toolbar): what lies
+    // beyond gets the panel's dark edge colour rather than whatever was on the screen.
+    RECT client{};
+    GetClientRect(window, &client);
+    const int w = WindowWidth();
+    const int h = WindowHeight();
+    if (client.right <= w && client.bottom <= h)
+        return;
+    const HBRUSH brush = CreateSolidBrush(RGB(0x32, 0x33, 0x36));
+    const RECT right{w, 0, client.right, client.bottom};
+    const RECT below{0, h, w, client.bottom};
+    if (right.left < right.right)
+        FillRect(dc, &right, brush);
+    if (below.top < below.bottom)
+        FillRect(dc, &below, brush);
+    DeleteObject(brush);
 }
 
 bool IGraphicsWin::FollowWindowDpi(HWND w)

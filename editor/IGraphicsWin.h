@@ -9,6 +9,7 @@
 struct HWND__;
 struct HFONT__;
 struct HMENU__;
+struct HDC__;
 class IPlugParameter;
 
 // The editor in a Win32 child window of the host's window: the window class "IPlugWndClass", a
@@ -121,6 +122,8 @@ private:
     void TextEntryStep();
     void TimerStep();
     void ShowTooltip(bool show);
+    // Fills the part of the window beyond the editor's size, if the host made it larger.
+    void FillBeyondEditor(HDC__* dc);
 
     HWND__* window = nullptr;
     HWND__* entryWindow = nullptr;

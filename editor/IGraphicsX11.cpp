@@ -247,6 +247,7 @@ void IGraphicsX11::HandleEvent(void* raw)
         if (event.xexpose.count == 0)
         {
             const IRectangle area = ToLogical(exposed);
+            FillBeyondEditor(exposed);
             exposed = IRectangle();
             DrawArea(area);
         }
@@ -505,6 +506,22 @@ void IGraphicsX11::FillSurface(const IRectangle& area, const IColorArgb& colour)
     const IRectangle p = ToPhysical(area);
     if (LICE_IBitmap* bitmap = Surface())
         X11Window::FillRect(*bitmap, p.left, p.top, p.right, p.bottom, colour.Packed());
+}
+
+void IGraphicsX11::FillBeyondEditor(const IRectangle& area)
+{
+    // A host may make the window larger than the editor (to fit its own toolbar): what lies
+    // beyond gets the panel's dark edge colour rather than whatever was on the screen.
+    constexpr LICE_pixel kBeyond = 0xFF323336;
+    const int editorWidth = WindowWidth();
+    const int editorHeight = WindowHeight();
+    if (area.right > editorWidth)
+        window.Fill(LICE_Rect{std::max(area.left, editorWidth), area.top, area.right, area.bottom},
+                    kBeyond);
+    if (area.bottom > editorHeight)
+        window.Fill(LICE_Rect{area.left, std::max(area.top, editorHeight),
+                              std::min(area.right, editorWidth), area.bottom},
+                    kBeyond);
 }
 
 void IGraphicsX11::RedrawAll()

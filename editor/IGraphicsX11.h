@@ -92,6 +92,8 @@ private:
     int TextWidth(const std::string& text);
     void FillSurface(const IRectangle& area, const IColorArgb& colour);
     void RedrawAll();
+    // Fills the part of a window area (window pixels) that lies beyond the editor.
+    void FillBeyondEditor(const IRectangle& area);
 
     X11Window window;
     std::shared_ptr<IEditorRunLoop> pendingRunLoop; // from SetHostRunLoop

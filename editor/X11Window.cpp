@@ -1,5 +1,7 @@
 #include "editor/X11Window.h"
 
+#include "editor/lice/LICE_MemBitmap.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -253,6 +255,23 @@ int X11Window::Descriptor() const
 
 bool X11Window::Put(LICE_IBitmap& bitmap, const LICE_Rect& area, unsigned long target)
 {
+    return PutAt(bitmap, area, 0, 0, target);
+}
+
+bool X11Window::Fill(const LICE_Rect& area, LICE_pixel pixel)
+{
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (display == nullptr || width <= 0 || height <= 0)
+        return false;
+    LICE_MemBitmap solid(width, height);
+    FillRect(solid, 0, 0, width, height, pixel);
+    return PutAt(solid, LICE_Rect{0, 0, width, height}, area.left, area.top, 0);
+}
+
+bool X11Window::PutAt(LICE_IBitmap& bitmap, const LICE_Rect& area, int offsetX, int offsetY,
+                      unsigned long target)
+{
     if (display == nullptr || bitmap.Bits() == nullptr)
         return false;
     const int left = std::max(area.left, 0);
@@ -276,8 +295,8 @@ bool X11Window::Put(LICE_IBitmap& bitmap, const LICE_Rect& area, unsigned long t
             static_cast<unsigned>(bitmap.Height()), 32, bitmap.RowSpan() * 4);
         if (image == nullptr)
             return false;
-        XPutImage(display, destination, static_cast<GC>(gc), image, left, top, left, top,
-                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XPutImage(display, destination, static_cast<GC>(gc), image, left, top, left + offsetX,
+                  top + offsetY, static_cast<unsigned>(width), static_cast<unsigned>(height));
         image->data = nullptr; // borrowed from the bitmap
         XDestroyImage(image);
     }
@@ -303,8 +322,8 @@ bool X11Window::Put(LICE_IBitmap& bitmap, const LICE_Rect& area, unsigned long t
                               Channel(p & 0xFF, drawVisual->blue_mask));
             }
         }
-        XPutImage(display, destination, static_cast<GC>(gc), image, 0, 0, left, top,
-                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XPutImage(display, destination, static_cast<GC>(gc), image, 0, 0, left + offsetX,
+                  top + offsetY, static_cast<unsigned>(width), static_cast<unsigned>(height));
         image->data = nullptr;
         XDestroyImage(image);
     }

@@ -49,6 +49,8 @@ public:
     // this connection with the same visual (0: the editor window). False when closed or nothing
     // was copied.
     bool Put(LICE_IBitmap& bitmap, const LICE_Rect& area, unsigned long target = 0);
+    // Fills `area` of the editor window with one colour (B, G, R, A); false when closed or empty.
+    bool Fill(const LICE_Rect& area, LICE_pixel pixel);
     // A top-level override-redirect window of the same visual at (x, y) of the screen, for menus
     // that must lie above the host's windows; 0 when it can't be made. Destroyed by the caller
     // (or with the connection).
@@ -84,6 +86,9 @@ public:
         static void ForgetConnection(_XDisplay* closing);
 
     private:
+        // Put with the area placed offset by (offsetX, offsetY) in the target.
+        bool PutAt(LICE_IBitmap& bitmap, const LICE_Rect& area, int offsetX, int offsetY,
+                   unsigned long target);
         _XDisplay* display;
         ErrorTrap* outer;
         int (*previous)(_XDisplay*, void*);
@@ -93,6 +98,9 @@ public:
     };
 
 private:
+    // Put with the area placed offset by (offsetX, offsetY) in the target.
+    bool PutAt(LICE_IBitmap& bitmap, const LICE_Rect& area, int offsetX, int offsetY,
+               unsigned long target);
     _XDisplay* display = nullptr;
     bool lost = false;
     unsigned long window = 0;

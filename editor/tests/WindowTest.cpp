@@ -429,3 +429,27 @@ TEST(EditorWindow, LoudAudioLightsTheMeterAtTheNextTick)
     EXPECT_LT(amber, 3 * 172); // and not all of it
     EXPECT_EQ(changedOutside, 0);
 }
+
+// A host that makes the editor's window larger than the editor gets the panel's dark edge
+// colour beyond it.
+TEST(EditorWindow, AWindowTheHostMadeLargerIsFilledBeyondTheEditor)
+{
+    Fixture f;
+    const HWND editor = f.Open();
+    ASSERT_NE(editor, nullptr);
+    SetWindowPos(editor, nullptr, 0, 0, 392, 120, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    InvalidateRect(editor, nullptr, FALSE);
+    PumpMessages();
+    const std::vector<std::uint32_t> shown = CapturePixels(editor, 392, 120);
+    int beyond = 0;
+    for (int y = 0; y < 120; ++y)
+    {
+        for (int x = 0; x < 392; ++x)
+        {
+            if ((x >= kWidth || y >= kHeight) &&
+                shown[static_cast<std::size_t>(y) * 392 + x] == 0x323336u)
+                ++beyond;
+        }
+    }
+    EXPECT_EQ(beyond, 392 * 120 - kWidth * kHeight);
+}

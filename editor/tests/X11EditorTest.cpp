@@ -712,3 +712,16 @@ TEST_F(X11Editor, LoudAudioLightsTheMeterAtTheNextTick)
     EXPECT_LT(amber, 3 * 172);
     EXPECT_EQ(changedOutside, 0);
 }
+
+// A host that makes the editor's window wider than the editor (to fit its own toolbar) gets the
+// panel's dark edge colour beyond it, not whatever was on the screen.
+TEST_F(X11Editor, AWindowTheHostMadeLargerIsFilledBeyondTheEditor)
+{
+    ASSERT_TRUE(Attach());
+    const std::vector<Window> inside = Children(host);
+    ASSERT_EQ(inside.size(), 1u);
+    XResizeWindow(display, inside[0], 420, 120);
+    Pump();
+    EXPECT_EQ(CountPixels(369, 0, 420, 120, 0x323336), 51 * 120);
+    EXPECT_EQ(CountPixels(0, 100, 369, 120, 0x323336), 369 * 20);
+}

@@ -84,6 +84,10 @@ tresult PLUGIN_API IPlugVST3View::removed()
     {
         plug.EditorClosed();
         editor->CloseWindow();
+        // A knob held while the host closes the view gets no release: its gesture ends here,
+        // so that the host never keeps a parameter touched (only open gestures are ended).
+        for (int i = 0; i < plug.ParamCount(); ++i)
+            plug.NotifyHostEditEnd(i);
     }
     systemWindow = nullptr;
     return kResultOk;

@@ -26,7 +26,8 @@ public:
     // loop, asked of the frame (setFrame comes first): kResultFalse, with nothing opened, when
     // the frame offers none.
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
-    // EditorClosed, then the editor window closes; kResultOk in every case.
+    // EditorClosed, then the editor window closes and every edit gesture the host has seen begin
+    // ends; kResultOk in every case.
     Steinberg::tresult PLUGIN_API removed() override;
     // 0, 0, editor width, editor height (see above).
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;

@@ -410,6 +410,10 @@ void IGraphics::PromptParamInput(IControl* control, IPlugParameter* param, const
 
 void IGraphics::MouseDown(int x, int y, const IMouseModifiers& mods)
 {
+    // A second button pressed while a control holds the mouse: that control's release would go
+    // elsewhere, so its edit ends now.
+    if (const IControl* held = GetControl(mouseCapture); held != nullptr && held->ParamIdx() >= 0)
+        plugin.NotifyHostEditEnd(held->ParamIdx());
     ReleaseMouseCapture();
     const int idx = FindControl(x, y);
     if (idx < 0)

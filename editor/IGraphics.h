@@ -153,6 +153,7 @@ public:
     void PromptParamInput(IControl* control, IPlugParameter* param, const IRectangle& area);
 
     // --- Input, from the window [UI thread], in client pixels ------------------------------------
+    // A press while a control holds the mouse (a second button) first ends that control's edit.
     void MouseDown(int x, int y, const IMouseModifiers& mods);
     void MouseUp(int x, int y, const IMouseModifiers& mods);
     // True when the window must capture the mouse (the control treats a double click as a click).

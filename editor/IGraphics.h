@@ -153,7 +153,8 @@ public:
     void PromptParamInput(IControl* control, IPlugParameter* param, const IRectangle& area);
 
     // --- Input, from the window [UI thread], in client pixels ------------------------------------
-    // A press while a control holds the mouse (a second button) first ends that control's edit.
+    // A press (also of a double click) while a control holds the mouse, with another button, first
+    // ends that control's edit.
     void MouseDown(int x, int y, const IMouseModifiers& mods);
     void MouseUp(int x, int y, const IMouseModifiers& mods);
     // True when the window must capture the mouse (the control treats a double click as a click).
@@ -238,6 +239,8 @@ protected:
     int savedPointerY = -1;
 
 private:
+    // Ends the edit of the control holding the mouse (when bound), then ReleaseMouseCapture.
+    void ReleaseCaptureForPress();
     bool DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure);
     void DrawControlsNonStrict();
 

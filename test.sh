@@ -25,11 +25,11 @@ echo "=== linux-tsan: concurrency"
 cmake --preset linux-tsan >/dev/null
 cmake --build --preset linux-tsan --target plugin_tests
 ctest --test-dir build/linux-tsan/plugin -R '^Concurrency\.' --output-on-failure
-# Arbitrary state blobs, parameter queues and blocks, and arbitrary PNG files, each for a
-# bounded time.
+# Arbitrary state blobs, parameter queues and blocks, arbitrary PNG files, and arbitrary input
+# to the editor (with the gesture rules checked), each for a bounded time.
 echo "=== linux-fuzz: bounded fuzz runs"
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --target state_and_blocks_fuzz png_decode_fuzz
+cmake --build --preset linux-fuzz --target state_and_blocks_fuzz png_decode_fuzz editor_input_fuzz
 ctest --test-dir build/linux-fuzz/tools/fuzz --output-on-failure
 
 echo "=== all tests passed"

@@ -1,0 +1,288 @@
+// libFuzzer target: the limiter's real editor layout without a window (IGraphicsHeadless), fed a
+// script of mouse, wheel, key and text-entry events as a window delivers them, while parameter
+// values also arrive from the audio side (process with parameter changes, which stores them in
+// the controls) and from state loads. The host's component handler checks every edit notice
+// (vst3host::HostGestureChecker): the run stops (abort) at the first break of the gesture rules,
+// counting a gesture still open once every mouse button is up or once the view is removed, and
+// at a parameter outside its range; the sanitizers catch the rest.
+//
+// Input layout (every field little-endian; a field past the end of the input reads as zeros):
+//   u8 flags: bit 0 the host offers context menus (IComponentHandler3), bit 1 non-strict drawing;
+//   then events, each a u8 whose low four bits pick the kind (kinds past the table do nothing),
+//   followed by the kind's operands (see kEvents).
+//   parameter ID choice and value choice: as in FuzzScript.h.
+#include "FuzzScript.h"
+#include "editor/IGraphicsHeadless.h"
+#include "plugin/ZarvoLimiter.h"
+#include "vst3host/HostGestureChecker.h"
+#include "vst3host/InterfacePtr.h"
+#include "vst3host/Vst3Plugin.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace
+{
+using fuzz::Script;
+
+constexpr int kMargin = 10;     // pointer positions reach this far outside the editor
+constexpr int kMaxFrames = 512; // the set-up's largest block
+
+// The editor, its plug-in and the host around them for one input, and the pointer as a window
+// reports it: where it is and which buttons are held.
+struct Session
+{
+    ZarvoLimiter* limiter = nullptr; // owned by `plugin`
+    std::unique_ptr<vst3host::Vst3Plugin> plugin;
+    vst3host::InterfacePtr<vst3host::HostGestureChecker> checker;
+    IGraphicsHeadless* editor = nullptr; // owned by the limiter
+    IPlugView* view = nullptr;           // one reference while open
+    int x = 0;
+    int y = 0;
+    bool left = false;
+    bool right = false;
+    bool middle = false;
+
+    IMouseModifiers Modifiers(std::uint8_t keys) const
+    {
+        IMouseModifiers mods;
+        mods.left = left;
+        mods.right = right;
+        mods.shift = (keys & 4) != 0;
+        mods.control = (keys & 8) != 0;
+        mods.alt = (keys & 16) != 0;
+        return mods;
+    }
+    bool& Button(std::uint8_t bits)
+    {
+        switch (bits & 3)
+        {
+        case 0:
+            return left;
+        case 1:
+            return right;
+        default:
+            return middle;
+        }
+    }
+    void OpenView()
+    {
+        view = plugin->Controller()->createView("editor");
+        editor->OpenWindow(nullptr);
+    }
+    // The host closes the editor: no gesture may stay open past this.
+    void CloseView()
+    {
+        if (view == nullptr)
+            return;
+        view->removed();
+        view->release();
+        view = nullptr;
+        checker->ExpectNoOpenGesture("when the view was removed");
+        left = right = middle = false; // the window that had them is gone
+    }
+};
+
+int TakeCoordinate(Script& script, int size)
+{
+    return script.Take<std::uint16_t>() % (size + 2 * kMargin) - kMargin;
+}
+
+// A click (of any button that is up) closes an open text entry first, as the windows do.
+void Press(Session& s, Script& script)
+{
+    s.x = TakeCoordinate(script, s.editor->Width());
+    s.y = TakeCoordinate(script, s.editor->Height());
+    const auto keys = script.Take<std::uint8_t>();
+    bool& button = s.Button(keys);
+    if (button)
+        return;
+    if (s.editor->TextEntryOpen())
+        s.editor->CancelTextEntry();
+    button = true;
+    s.editor->MouseDown(s.x, s.y, s.Modifiers(keys));
+}
+
+// Only a held button is released; once none is held, no gesture may be open.
+void Release(Session& s, Script& script)
+{
+    const auto keys = script.Take<std::uint8_t>();
+    bool& held = s.Button(keys);
+    if (!held)
+        return;
+    held = false;
+    s.editor->MouseUp(s.x, s.y, s.Modifiers(keys));
+    if (!s.left && !s.right && !s.middle)
+        s.checker->ExpectNoOpenGesture("once every mouse button was up");
+}
+
+void Move(Session& s, Script& script)
+{
+    s.x += script.Take<std::int8_t>();
+    s.y += script.Take<std::int8_t>();
+    const IMouseModifiers mods = s.Modifiers(script.Take<std::uint8_t>());
+    if (s.left || s.right)
+        s.editor->MouseDrag(s.x, s.y, mods);
+    else
+        s.editor->MouseOver(s.x, s.y, mods);
+}
+
+// The second press of a double click (the left button was up): it is held afterwards.
+void DoubleClick(Session& s, Script& script)
+{
+    const auto keys = script.Take<std::uint8_t>();
+    if (s.left)
+        return;
+    if (s.editor->TextEntryOpen())
+        s.editor->CancelTextEntry();
+    s.left = true;
+    s.editor->MouseDoubleClick(s.x, s.y, s.Modifiers(keys));
+}
+
+// The wheel closes an open text entry instead of turning a knob.
+void Wheel(Session& s, Script& script)
+{
+    const int notches = script.Take<std::int8_t>();
+    const IMouseModifiers mods = s.Modifiers(script.Take<std::uint8_t>());
+    if (s.editor->TextEntryOpen())
+        s.editor->CancelTextEntry();
+    else
+        s.editor->MouseWheel(s.x, s.y, mods, notches);
+}
+
+void Key(Session& s, Script& script)
+{
+    s.editor->KeyDown(s.x, s.y, script.Take<std::uint8_t>());
+}
+
+void Type(Session& s, Script& script)
+{
+    std::string text(script.Take<std::uint8_t>() % 48, '\0');
+    text.resize(script.TakeBytes(text.data(), text.size()));
+    s.editor->CommitTextEntry(text.c_str());
+}
+
+void Cancel(Session& s, Script&)
+{
+    s.editor->CancelTextEntry();
+}
+
+// One block through process: the audio thread stores each queue's last value in the controls.
+void Block(Session& s, Script& script)
+{
+    const int queues = script.Take<std::uint8_t>() % 5;
+    for (int q = 0; q < queues; ++q)
+    {
+        const Vst::ParamID id = fuzz::TakeParamId(script);
+        s.plugin->AddParamPoint(id, 0, fuzz::TakeValue(script));
+    }
+    const int frames = script.Take<std::uint16_t>() % (kMaxFrames + 1);
+    std::vector<double> in(static_cast<std::size_t>(frames), 0.5);
+    std::vector<double> out(in.size());
+    const double* input = in.data();
+    double* output = out.data();
+    s.plugin->Process64(&input, &output, frames);
+}
+
+// A state load: five plain values (value choices, clamped by the plug-in) and the bypass flag;
+// the editor's controls are refreshed from the host's thread.
+void State(Session& s, Script& script)
+{
+    std::vector<std::uint8_t> blob;
+    for (int i = 0; i < ZarvoLimiter::kNumParams; ++i)
+    {
+        const double plain = fuzz::TakeValue(script) * 100.0 - 50.0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&plain);
+        blob.insert(blob.end(), bytes, bytes + sizeof plain);
+    }
+    const std::uint32_t bypass = script.Take<std::uint8_t>() & 1;
+    for (int i = 0; i < 4; ++i)
+        blob.push_back(static_cast<std::uint8_t>(bypass >> (8 * i)));
+    s.plugin->SetState(vst3host::Vst3StateSide::kComponent, blob);
+}
+
+// One tick of the window's timer.
+void Draw(Session& s, Script&)
+{
+    IRectangle area;
+    if (s.editor->CollectDirtyArea(area))
+        s.editor->DrawArea(area);
+    s.editor->ClearRecords();
+}
+
+void Reopen(Session& s, Script&)
+{
+    s.CloseView();
+    s.OpenView();
+}
+
+using Event = void (*)(Session&, Script&);
+// The event kinds in the order of their kind numbers, with their operands. A scale change (the
+// view's setContentScaleFactor, u8 factor choice) is to be the next row, kind 12.
+const Event kEvents[] = {
+    Press,       // 0:  u16 x, u16 y, u8 button that is up (bits 0-1: left, right, middle) and
+                 //     modifiers (bit 2 shift, 3 control, 4 alt)
+    Release,     // 1:  u8 button and modifiers, at the pointer
+    Move,        // 2:  i8 dx, i8 dy, u8 modifiers: a drag with left or right held, else a hover
+    DoubleClick, // 3:  u8 modifiers, at the pointer, while the left button is up
+    Wheel,       // 4:  i8 notches, u8 modifiers
+    Key,         // 5:  u8 key code (0 to 40 are the editor's)
+    Type,        // 6:  u8 length (modulo 48), the text: committed into an open text entry
+    Cancel,      // 7:  the text entry closes without taking its text
+    Block,       // 8:  u8 queues (modulo 5), each an ID choice and a value choice; u16 frames
+                 //     (modulo 513): one 64-bit block through process
+    State,       // 9:  five value choices (plain value = choice × 100 − 50), u8 bypass (bit 0)
+    Draw,        // 10: one timer tick
+    Reopen,      // 11: the view removed and released, a new one made and its window opened
+};
+constexpr int kKindSlots = 16; // kinds 12 to 15 do nothing yet
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "editor_input_fuzz: %s\n", what.c_str());
+    std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    Script script(bytes, size);
+    const auto flags = script.Take<std::uint8_t>();
+
+    Session s;
+    s.limiter = new ZarvoLimiter();
+    s.plugin = std::make_unique<vst3host::Vst3Plugin>(
+        nullptr, vst3host::InterfacePtr<Vst::IComponent>::Adopt(s.limiter), "ZarvoLimiter");
+    std::string error;
+    if (!s.plugin->Initialize(error) ||
+        !s.plugin->Setup(44100.0, kMaxFrames, Vst::kSample64, error))
+        Fail(error);
+    s.checker = vst3host::MakeHostObject<vst3host::HostGestureChecker>((flags & 1) != 0);
+    s.plugin->Controller()->setComponentHandler(s.checker.get());
+    s.editor = dynamic_cast<IGraphicsHeadless*>(s.limiter->Editor());
+    if (s.editor == nullptr)
+        Fail("the limiter has no headless editor");
+    s.editor->SetStrictDrawing((flags & 2) == 0);
+    s.OpenView();
+
+    for (int step = 0; step < 256 && !script.Done(); ++step)
+    {
+        const int kind = script.Take<std::uint8_t>() % kKindSlots;
+        if (kind < static_cast<int>(sizeof kEvents / sizeof kEvents[0]))
+            kEvents[kind](s, script);
+        if (s.checker->Breaks() > 0)
+            Fail("gesture rule broken: " + s.checker->FirstBreak());
+        fuzz::CheckParameters(*s.limiter);
+    }
+    s.CloseView();
+    if (s.checker->Breaks() > 0)
+        Fail("gesture rule broken: " + s.checker->FirstBreak());
+    s.plugin.reset();
+    return 0;
+}

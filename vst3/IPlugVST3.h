@@ -89,7 +89,9 @@ public:
     tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;
     uint32 PLUGIN_API getLatencySamples() override;
     // [main thread, inactive] Clears the bypass flag, takes the sample rate and block size, resets
-    // the effect and stores the set-up. kResultFalse, changing nothing, for another sample size.
+    // the effect and stores the set-up. kResultFalse, changing nothing, for another sample size;
+    // kInvalidArgument, changing nothing, for a block size below 1 or a rate that is not a
+    // positive finite number.
     tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(Steinberg::TBool state) override; // kNotImplemented
     // [audio thread] Under the plug-in lock: the last point of every parameter queue (a preset

@@ -192,7 +192,25 @@ struct ViewFixture
 
 TEST(Misbehaviour, SetUpAndProcessCalls)
 {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto setup = [](int32 maxBlock, double rate)
+    {
+        return [=](Vst3Plugin& plugin)
+        {
+            Vst::ProcessSetup bad{Vst::kRealtime, Vst::kSample64, maxBlock, rate};
+            return plugin.Processor()->setupProcessing(bad);
+        };
+    };
     const TwinRow rows[] = {
+        {"setupProcessing with a block size of 0", setup(0, 44100.0), kInvalidArgument, nullptr},
+        {"setupProcessing with a negative block size", setup(-kBlock, 44100.0), kInvalidArgument,
+         nullptr},
+        {"setupProcessing at 0 Hz", setup(kBlock, 0.0), kInvalidArgument, nullptr},
+        {"setupProcessing at a negative rate", setup(kBlock, -44100.0), kInvalidArgument, nullptr},
+        {"setupProcessing at a rate that is not a number", setup(kBlock, nan), kInvalidArgument,
+         nullptr},
+        {"setupProcessing at an infinite rate", setup(kBlock, inf), kInvalidArgument, nullptr},
         // The block is one of silence whose output nobody hears, as with no input bus.
         {"process with no channel on either bus",
          [](Vst3Plugin& plugin)

@@ -106,7 +106,7 @@ public:
 
     // --- State (IComponent and IEditController share it) ---
     // [main thread, takes the lock] The state blob; kResultFalse when the state can't be written
-    // (or there is no stream).
+    // (there is no stream, or it takes fewer bytes than written).
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     // [main thread, takes the lock] Reads as many state bytes as the plug-in writes (bytes the
     // stream does not deliver keep their current values), restores and clamps every parameter,

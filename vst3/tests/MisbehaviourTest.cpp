@@ -78,6 +78,33 @@ Observed Observe(Vst3Plugin& plugin)
     return seen;
 }
 
+// A stream that takes `room` bytes and then refuses every write.
+class FullStream : public HostObject<IBStream>
+{
+public:
+    explicit FullStream(int32 bytes) : room(bytes) {}
+    tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override
+    {
+        if (numBytesRead != nullptr)
+            *numBytesRead = 0;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API write(void*, int32 numBytes, int32* numBytesWritten) override
+    {
+        const bool fits = numBytes >= 0 && numBytes <= room;
+        if (fits)
+            room -= numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = fits ? numBytes : 0;
+        return fits ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult PLUGIN_API tell(int64*) override { return kResultFalse; }
+
+private:
+    int32 room;
+};
+
 // A row whose oracle is a twin: the call on the subject, the answer it gets, and what the call
 // amounts to, done on the twin (null: nothing at all).
 struct TwinRow
@@ -258,6 +285,13 @@ TEST(Misbehaviour, StateCalls)
     std::vector<std::uint8_t> longer = saved;
     longer.insert(longer.end(), 16, 0x7F);
     const TwinRow rows[] = {
+        {"getState into a stream that takes only 8 bytes",
+         [](Vst3Plugin& plugin)
+         {
+             const InterfacePtr<FullStream> full = MakeHostObject<FullStream>(8);
+             return plugin.Component()->getState(full.get());
+         },
+         kResultFalse, nullptr},
         {"setState from a stream whose first read fails",
          [&](Vst3Plugin& plugin)
          {

@@ -310,6 +310,28 @@ TEST(Misbehaviour, StateCalls)
 TEST(Misbehaviour, ViewCalls)
 {
     {
+        SCOPED_TRACE("attached twice");
+        ViewFixture f;
+        ASSERT_EQ(f.Attach(), kResultOk);
+        EXPECT_EQ(f.Attach(), kResultFalse);
+        EXPECT_EQ(f.plug->editor->opened, 1);
+        EXPECT_EQ(f.plug->editor->closed, 0);
+        EXPECT_EQ(f.plug->openedNotices, 1);
+        EXPECT_EQ(f.view->removed(), kResultOk);
+        EXPECT_EQ(f.plug->editor->closed, 1);
+    }
+    {
+        SCOPED_TRACE("removed twice, and before attached");
+        ViewFixture f;
+        EXPECT_EQ(f.view->removed(), kResultOk);
+        EXPECT_EQ(f.plug->closedNotices, 0);
+        ASSERT_EQ(f.Attach(), kResultOk);
+        EXPECT_EQ(f.view->removed(), kResultOk);
+        EXPECT_EQ(f.view->removed(), kResultOk);
+        EXPECT_EQ(f.plug->closedNotices, 1);
+        EXPECT_EQ(f.plug->editor->closed, 1);
+    }
+    {
         SCOPED_TRACE("onSize before attached");
         ViewFixture f;
         ViewRect tiny{0, 0, 10, 10};

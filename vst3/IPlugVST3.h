@@ -126,7 +126,8 @@ public:
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
     // Plug-in parameters only (kResultOk): stores the value without the lock or any hook.
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    // [UI thread] A new view for exactly "editor" (one reference for the caller), else null.
+    // [UI thread] A new view for exactly "editor" (one reference for the caller), else null; null
+    // after terminate until the next initialize.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // --- IUnitInfo ---
@@ -216,6 +217,7 @@ private:
     int PresetForValue(ParamValue value) const;
 
     Steinberg::TArray<IPlugVST3View> views{10};
+    bool terminated = false; // from terminate to the next initialize
     // [UI thread] Whether the host has seen beginEdit without endEdit, per plug-in parameter.
     std::vector<bool> editOpen;
 };

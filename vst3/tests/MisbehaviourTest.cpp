@@ -357,6 +357,13 @@ TEST(Misbehaviour, ViewCalls)
         EXPECT_EQ(f.plug->editor->closed, 1);
         EXPECT_EQ(f.plug->closedNotices, 1);
     }
+    {
+        SCOPED_TRACE("a view asked of a terminated plug-in");
+        ViewFixture f;
+        EXPECT_EQ(f.plug->terminate(), kResultOk);
+        EXPECT_EQ(f.plug->createView("editor"), nullptr);
+        EXPECT_EQ(f.plug->ViewCount(), 0); // terminate forgot the fixture's view, none is new
+    }
 }
 
 // The limiter's own editor (its window never opened) is used after terminate, while the host

@@ -1,10 +1,10 @@
 // libFuzzer target: the limiter's real editor layout without a window (IGraphicsHeadless), fed a
-// script of mouse, wheel, key and text-entry events as a window delivers them, while parameter
-// values also arrive from the audio side (process with parameter changes, which stores them in
-// the controls) and from state loads. The host's component handler checks every edit notice
-// (vst3host::HostGestureChecker): the run stops (abort) at the first break of the gesture rules,
-// counting a gesture still open once every mouse button is up or once the view is removed, and
-// at a parameter outside its range; the sanitizers catch the rest.
+// script of mouse, wheel, key and text-entry events as a window delivers them (HeadlessInput),
+// while parameter values also arrive from the audio side (process with parameter changes, which
+// stores them in the controls) and from state loads. The host's component handler checks every edit
+// notice (vst3host::HostGestureChecker): the run stops (abort) at the first break of the gesture
+// rules, counting a gesture still open once every mouse button is up or once the view is removed,
+// and at a parameter outside its range; the sanitizers catch the rest.
 //
 // Input layout (every field little-endian; a field past the end of the input reads as zeros):
 //   u8 flags: bit 0 the host offers context menus (IComponentHandler3), bit 1 non-strict drawing;
@@ -12,6 +12,7 @@
 //   followed by the kind's operands (see kEvents).
 //   parameter ID choice and value choice: as in FuzzScript.h.
 #include "FuzzScript.h"
+#include "HeadlessInput.h"
 #include "editor/IGraphicsHeadless.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3host/HostGestureChecker.h"
@@ -34,43 +35,16 @@ using fuzz::Script;
 constexpr int kMargin = 10;     // pointer positions reach this far outside the editor
 constexpr int kMaxFrames = 512; // the set-up's largest block
 
-// The editor, its plug-in and the host around them for one input, and the pointer as a window
-// reports it: where it is and which buttons are held.
+// The editor, its plug-in and the host around them for one input, and the window's input.
 struct Session
 {
     ZarvoLimiter* limiter = nullptr; // owned by `plugin`
     std::unique_ptr<vst3host::Vst3Plugin> plugin;
     vst3host::InterfacePtr<vst3host::HostGestureChecker> checker;
     IGraphicsHeadless* editor = nullptr; // owned by the limiter
-    IPlugView* view = nullptr;           // one reference while open
-    int x = 0;
-    int y = 0;
-    bool left = false;
-    bool right = false;
-    bool middle = false;
+    std::unique_ptr<HeadlessInput> input;
+    IPlugView* view = nullptr; // one reference while open
 
-    IMouseModifiers Modifiers(std::uint8_t keys) const
-    {
-        IMouseModifiers mods;
-        mods.left = left;
-        mods.right = right;
-        mods.shift = (keys & 4) != 0;
-        mods.control = (keys & 8) != 0;
-        mods.alt = (keys & 16) != 0;
-        return mods;
-    }
-    bool& Button(std::uint8_t bits)
-    {
-        switch (bits & 3)
-        {
-        case 0:
-            return left;
-        case 1:
-            return right;
-        default:
-            return middle;
-        }
-    }
     void OpenView()
     {
         view = plugin->Controller()->createView("editor");
@@ -84,8 +58,7 @@ struct Session
         view->removed();
         view->release();
         view = nullptr;
-        checker->ExpectNoOpenGesture("when the view was removed");
-        left = right = middle = false; // the window that had them is gone
+        input->WindowGone();
     }
 };
 
@@ -94,83 +67,65 @@ int TakeCoordinate(Script& script, int size)
     return script.Take<std::uint16_t>() % (size + 2 * kMargin) - kMargin;
 }
 
-// A click (of any button that is up) closes an open text entry first, as the windows do.
-void Press(Session& s, Script& script)
+// A button byte: bits 0-1 the button (0 left, 1 right, 2 and 3 middle), bits 2-4 the modifiers.
+HeadlessInput::Button ButtonOf(std::uint8_t bits)
 {
-    s.x = TakeCoordinate(script, s.editor->Width());
-    s.y = TakeCoordinate(script, s.editor->Height());
-    const auto keys = script.Take<std::uint8_t>();
-    bool& button = s.Button(keys);
-    if (button)
-        return;
-    if (s.editor->TextEntryOpen())
-        s.editor->CancelTextEntry();
-    button = true;
-    s.editor->MouseDown(s.x, s.y, s.Modifiers(keys));
+    return (bits & 3) == 0 ? HeadlessInput::kLeft
+                           : ((bits & 3) == 1 ? HeadlessInput::kRight : HeadlessInput::kMiddle);
 }
 
-// Only a held button is released; once none is held, no gesture may be open.
+std::uint8_t ModifiersOf(std::uint8_t bits)
+{
+    return static_cast<std::uint8_t>((bits >> 2) & 7);
+}
+
+void Press(Session& s, Script& script)
+{
+    const int x = TakeCoordinate(script, s.editor->Width());
+    const int y = TakeCoordinate(script, s.editor->Height());
+    const auto bits = script.Take<std::uint8_t>();
+    s.input->Press(x, y, ButtonOf(bits), ModifiersOf(bits));
+}
+
 void Release(Session& s, Script& script)
 {
-    const auto keys = script.Take<std::uint8_t>();
-    bool& held = s.Button(keys);
-    if (!held)
-        return;
-    held = false;
-    s.editor->MouseUp(s.x, s.y, s.Modifiers(keys));
-    if (!s.left && !s.right && !s.middle)
-        s.checker->ExpectNoOpenGesture("once every mouse button was up");
+    const auto bits = script.Take<std::uint8_t>();
+    s.input->Release(ButtonOf(bits), ModifiersOf(bits));
 }
 
 void Move(Session& s, Script& script)
 {
-    s.x += script.Take<std::int8_t>();
-    s.y += script.Take<std::int8_t>();
-    const IMouseModifiers mods = s.Modifiers(script.Take<std::uint8_t>());
-    if (s.left || s.right)
-        s.editor->MouseDrag(s.x, s.y, mods);
-    else
-        s.editor->MouseOver(s.x, s.y, mods);
+    const int dx = script.Take<std::int8_t>();
+    const int dy = script.Take<std::int8_t>();
+    s.input->Move(dx, dy, ModifiersOf(script.Take<std::uint8_t>()));
 }
 
-// The second press of a double click (the left button was up): it is held afterwards.
 void DoubleClick(Session& s, Script& script)
 {
-    const auto keys = script.Take<std::uint8_t>();
-    if (s.left)
-        return;
-    if (s.editor->TextEntryOpen())
-        s.editor->CancelTextEntry();
-    s.left = true;
-    s.editor->MouseDoubleClick(s.x, s.y, s.Modifiers(keys));
+    s.input->DoubleClick(ModifiersOf(script.Take<std::uint8_t>()));
 }
 
-// The wheel closes an open text entry instead of turning a knob.
 void Wheel(Session& s, Script& script)
 {
     const int notches = script.Take<std::int8_t>();
-    const IMouseModifiers mods = s.Modifiers(script.Take<std::uint8_t>());
-    if (s.editor->TextEntryOpen())
-        s.editor->CancelTextEntry();
-    else
-        s.editor->MouseWheel(s.x, s.y, mods, notches);
+    s.input->Wheel(notches, ModifiersOf(script.Take<std::uint8_t>()));
 }
 
 void Key(Session& s, Script& script)
 {
-    s.editor->KeyDown(s.x, s.y, script.Take<std::uint8_t>());
+    s.input->Key(script.Take<std::uint8_t>());
 }
 
 void Type(Session& s, Script& script)
 {
     std::string text(script.Take<std::uint8_t>() % 48, '\0');
     text.resize(script.TakeBytes(text.data(), text.size()));
-    s.editor->CommitTextEntry(text.c_str());
+    s.input->Type(text.c_str());
 }
 
 void Cancel(Session& s, Script&)
 {
-    s.editor->CancelTextEntry();
+    s.input->Cancel();
 }
 
 // One block through process: the audio thread stores each queue's last value in the controls.
@@ -226,12 +181,11 @@ using Event = void (*)(Session&, Script&);
 // The event kinds in the order of their kind numbers, with their operands. A scale change (the
 // view's setContentScaleFactor, u8 factor choice) is to be the next row, kind 12.
 const Event kEvents[] = {
-    Press,       // 0:  u16 x, u16 y, u8 button that is up (bits 0-1: left, right, middle) and
-                 //     modifiers (bit 2 shift, 3 control, 4 alt)
-    Release,     // 1:  u8 button and modifiers, at the pointer
-    Move,        // 2:  i8 dx, i8 dy, u8 modifiers: a drag with left or right held, else a hover
-    DoubleClick, // 3:  u8 modifiers, at the pointer, while the left button is up
-    Wheel,       // 4:  i8 notches, u8 modifiers
+    Press,       // 0:  u16 x, u16 y, button byte (see ButtonOf; only a button that is up)
+    Release,     // 1:  button byte (only a held button), at the pointer
+    Move,        // 2:  i8 dx, i8 dy, button byte (its modifiers): a drag or a hover
+    DoubleClick, // 3:  button byte (its modifiers), at the pointer, while the left button is up
+    Wheel,       // 4:  i8 notches, button byte (its modifiers)
     Key,         // 5:  u8 key code (0 to 40 are the editor's)
     Type,        // 6:  u8 length (modulo 48), the text: committed into an open text entry
     Cancel,      // 7:  the text entry closes without taking its text
@@ -269,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (s.editor == nullptr)
         Fail("the limiter has no headless editor");
     s.editor->SetStrictDrawing((flags & 2) == 0);
+    s.input = std::make_unique<HeadlessInput>(*s.editor, *s.checker);
     s.OpenView();
 
     for (int step = 0; step < 256 && !script.Done(); ++step)

@@ -314,7 +314,7 @@ void IGraphicsX11::HandleEvent(void* raw)
     case ButtonRelease:
     {
         const XButtonEvent& b = event.xbutton;
-        if (b.button == Button1 || b.button == Button3)
+        if (b.button == Button1 || b.button == Button2 || b.button == Button3)
             MouseUp(b.x, b.y, ModifiersOf(b.state, b.button, false));
         break;
     }

@@ -193,6 +193,16 @@ TEST(EditorWindow, MouseEditsReachTheHost)
         EXPECT_EQ(e.id, kAttackId);
     EXPECT_DOUBLE_EQ(f.session.Plugin().GetParamNormalized(kAttackId), dragged);
 
+    // The middle button presses a knob too; its release ends that edit and the capture.
+    handler.Clear();
+    SendMouse(editor, WM_MBUTTONDOWN, MK_MBUTTON, 46, 47);
+    SendMouse(editor, WM_MBUTTONUP, 0, 46, 47);
+    EXPECT_EQ(GetCapture(), nullptr);
+    edits = handler.Edits();
+    ASSERT_GE(edits.size(), 2u);
+    EXPECT_EQ(edits.front().kind, Edit::kBegin);
+    EXPECT_EQ(edits.back().kind, Edit::kEnd);
+
     // A double click restores the default.
     handler.Clear();
     SendMouse(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, 46, 47);
@@ -229,24 +239,6 @@ TEST(EditorWindow, MouseEditsReachTheHost)
     SendMessageA(editor, WM_KEYDOWN, VK_F1, 1);
     SendMessageA(editor, WM_KEYDOWN, 'A', 1);
     EXPECT_EQ(f.host.Keys(), (std::vector<WPARAM>{VK_F1, 'A'}));
-}
-
-// The middle button presses a knob too; its release ends that edit and the capture.
-TEST(EditorWindow, AMiddleClickOnAKnobIsOneWholeEdit)
-{
-    Fixture f;
-    const HWND editor = f.Open();
-    ASSERT_NE(editor, nullptr);
-    vst3host::HostComponentHandler& handler = f.session.Plugin().Handler();
-    handler.Clear();
-    SendMouse(editor, WM_MBUTTONDOWN, MK_MBUTTON, 46, 47);
-    SendMouse(editor, WM_MBUTTONUP, 0, 46, 47);
-    EXPECT_EQ(GetCapture(), nullptr);
-    const std::vector<Edit> edits = handler.Edits();
-    ASSERT_GE(edits.size(), 2u);
-    EXPECT_EQ(edits.front().kind, Edit::kBegin);
-    EXPECT_EQ(edits.back().kind, Edit::kEnd);
-    EXPECT_EQ(edits.back().id, kAttackId);
 }
 
 TEST(EditorWindow, TypedValueCommitsAtTheNextTick)

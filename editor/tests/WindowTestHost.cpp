@@ -1,5 +1,6 @@
 #include "editor/tests/WindowTestHost.h"
 
+#include "tools/common/GdiObjects.h"
 #include "vst3/tests/ModuleFixture.h"
 
 #include <cstdio>
@@ -220,16 +221,7 @@ int ThreadWindowCount()
 
 int GdiObjectCount()
 {
-    // Wine answers 0 here; there the handle table is walked instead (a handle's low word is its
-    // table index, and a handle with a zero high word names whatever object holds that index).
-    const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (reported != 0)
-        return static_cast<int>(reported);
-    int count = 0;
-    for (ULONG_PTR index = 1; index < 0x10000; ++index)
-        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
-            ++count;
-    return count;
+    return CountGdiObjects().total;
 }
 
 bool ClassRegistered(HINSTANCE instance, const char* name)

@@ -75,31 +75,23 @@ void HeadlessEditors::Run(Soak& soak)
         }
         Editor& editor =
             editors[static_cast<std::size_t>(random.Below(static_cast<int>(editors.size())))];
+        const EditorTurn turn =
+            NextEditorTurn(random, editor.view != nullptr, editor.instance->reference);
         {
             std::lock_guard<std::mutex> guard(soak.MainThread());
-            if (editor.view == nullptr)
-            {
-                if (random.Chance(0.3))
-                    Open(editor);
-                continue;
-            }
-            if (random.Chance(0.01))
-            {
+            if (turn.kind == EditorTurn::kOpen)
+                Open(editor);
+            else if (turn.kind == EditorTurn::kClose)
                 Close(editor, soak);
-                continue;
-            }
-            if (!editor.instance->reference)
+            for (int e = 0; e < turn.events; ++e)
             {
-                const int events = 1 + random.Below(6);
-                for (int e = 0; e < events; ++e)
-                {
-                    if (Use(editor))
-                        ++soak.Counts().inputs;
-                }
+                if (Use(editor))
+                    ++soak.Counts().inputs;
             }
         }
         // Drawing reads values only; the audio thread stores them meanwhile.
-        Draw(editor);
+        if (turn.kind == EditorTurn::kUse)
+            Draw(editor);
     }
     std::lock_guard<std::mutex> guard(soak.MainThread());
     for (Editor& editor : editors)

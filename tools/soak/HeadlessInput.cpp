@@ -7,13 +7,10 @@ HeadlessInput::HeadlessInput(IGraphicsHeadless& target, vst3host::HostGestureChe
 
 bool HeadlessInput::Press(int atX, int atY, Button button, std::uint8_t modifiers)
 {
-    if (held[button])
+    if (!BeginPress(button))
         return false;
     x = atX;
     y = atY;
-    if (editor.TextEntryOpen())
-        editor.CancelTextEntry();
-    held[button] = true;
     editor.MouseDown(x, y, Modifiers(modifiers));
     return true;
 }
@@ -42,11 +39,8 @@ bool HeadlessInput::Move(int dx, int dy, std::uint8_t modifiers)
 
 bool HeadlessInput::DoubleClick(std::uint8_t modifiers)
 {
-    if (held[kLeft])
+    if (!BeginPress(kLeft))
         return false;
-    if (editor.TextEntryOpen())
-        editor.CancelTextEntry();
-    held[kLeft] = true;
     editor.MouseDoubleClick(x, y, Modifiers(modifiers));
     return true;
 }
@@ -86,6 +80,16 @@ void HeadlessInput::WindowGone()
 {
     held[kLeft] = held[kRight] = held[kMiddle] = false;
     checker.ExpectNoOpenGesture("when the view was removed");
+}
+
+bool HeadlessInput::BeginPress(Button button)
+{
+    if (held[button])
+        return false;
+    if (editor.TextEntryOpen())
+        editor.CancelTextEntry();
+    held[button] = true;
+    return true;
 }
 
 IMouseModifiers HeadlessInput::Modifiers(std::uint8_t modifiers) const

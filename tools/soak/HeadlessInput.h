@@ -50,6 +50,8 @@ public:
     bool AnyHeld() const { return held[kLeft] || held[kRight] || held[kMiddle]; }
 
 private:
+    // False for a held button; else an open text entry closes and the button is held.
+    bool BeginPress(Button button);
     IMouseModifiers Modifiers(std::uint8_t modifiers) const;
 
     IGraphicsHeadless& editor;

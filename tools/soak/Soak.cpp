@@ -304,6 +304,20 @@ std::string ValidState(const std::vector<std::uint8_t>& blob, const std::vector<
     return {};
 }
 
+EditorTurn NextEditorTurn(SceneRandom& random, bool open, bool reference)
+{
+    EditorTurn turn;
+    if (!open)
+        turn.kind = random.Chance(0.3) ? EditorTurn::kOpen : EditorTurn::kWait;
+    else if (random.Chance(0.01))
+        turn.kind = EditorTurn::kClose;
+    else
+        turn.kind = EditorTurn::kUse;
+    if (turn.kind == EditorTurn::kUse && !reference)
+        turn.events = 1 + random.Below(6);
+    return turn;
+}
+
 Soak::Soak(const Options& settings, InstanceFactory make)
     : options(settings), factory(std::move(make))
 {

@@ -184,6 +184,22 @@ struct GuiCounts
     int userObjects = -1;
 };
 
+// What the user does next with an editor: opens it (when closed, three turns in ten), closes it
+// (one turn in a hundred), else uses it with one to six events (never the reference's).
+struct EditorTurn
+{
+    enum Kind
+    {
+        kWait,
+        kOpen,
+        kClose,
+        kUse,
+    };
+    Kind kind = kWait;
+    int events = 0;
+};
+EditorTurn NextEditorTurn(SceneRandom& random, bool open, bool reference);
+
 class Soak;
 
 // The editors' side of the soak, one per platform: Run is the UI thread's whole life.

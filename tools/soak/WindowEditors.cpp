@@ -5,6 +5,7 @@
 // next timer tick, or cancelled by a click, the wheel or the focus going elsewhere). The
 // editors' own timers and paints run from this thread's message loop.
 #include "Soak.h"
+#include "tools/common/GdiObjects.h"
 
 #include <iterator>
 #include <memory>
@@ -48,31 +49,6 @@ void Pump()
     {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-    }
-}
-
-// GDI objects of this process. Wine answers 0 to GetGuiResources; there the handle table is
-// walked instead (a handle's low word is its table index, and a handle with a zero high word
-// names whatever object holds that index), and window DCs with their regions are counted apart:
-// they are Wine's cache of them, which grows to the most DCs in use at one time and stays.
-void CountGdiObjects(GuiCounts& counts)
-{
-    const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (reported != 0)
-    {
-        counts.gdiObjects = static_cast<int>(reported);
-        counts.windowDcs = 0;
-        return;
-    }
-    counts.gdiObjects = 0;
-    counts.windowDcs = 0;
-    for (ULONG_PTR index = 1; index < 0x10000; ++index)
-    {
-        const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index));
-        if (type == OBJ_DC || type == OBJ_REGION)
-            ++counts.windowDcs;
-        else if (type != 0)
-            ++counts.gdiObjects;
     }
 }
 
@@ -158,33 +134,25 @@ void WindowEditors::Run(Soak& soak)
             for (Editor& editor : editors)
                 Close(editor, soak);
             Pump();
-            GuiCounts counts;
-            CountGdiObjects(counts);
-            counts.userObjects = UserObjects();
-            soak.CheckpointDone(counts);
+            const GdiObjectCounts gdi = CountGdiObjects();
+            soak.CheckpointDone(GuiCounts{gdi.total - gdi.windowDcs, gdi.windowDcs, UserObjects()});
             continue;
         }
         Editor& editor =
             editors[static_cast<std::size_t>(random.Below(static_cast<int>(editors.size())))];
-        if (editor.view == nullptr)
-        {
-            if (random.Chance(0.3))
-                Open(editor, soak);
-            continue;
-        }
-        if (random.Chance(0.01))
-        {
+        const EditorTurn turn =
+            NextEditorTurn(random, editor.view != nullptr, editor.instance->reference);
+        if (turn.kind == EditorTurn::kOpen)
+            Open(editor, soak);
+        else if (turn.kind == EditorTurn::kClose)
             Close(editor, soak);
-            continue;
-        }
-        if (!editor.instance->reference)
+        for (int e = 0; e < turn.events; ++e)
         {
-            const int events = 1 + random.Below(6);
-            for (int e = 0; e < events; ++e)
-            {
-                if (Use(editor))
-                    ++soak.Counts().inputs;
-            }
+            if (Use(editor))
+                ++soak.Counts().inputs;
+        }
+        if (turn.events > 0)
+        {
             Pump();
             if (!editor.left && !editor.right && !editor.middle)
                 editor.instance->checker->ExpectNoOpenGesture("once every mouse button was up");

@@ -23,16 +23,18 @@ for preset in linux-asan win64; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# Threads: the audio thread against presets, state and parameter writes from other threads.
+# Threads: the audio thread against presets, state and parameter writes from other threads,
+# and a short soak (instances, state, editors and audio on their threads at once).
 echo "=== linux-tsan: concurrency"
 cmake --preset linux-tsan >/dev/null
-cmake --build --preset linux-tsan --target plugin_tests
+cmake --build --preset linux-tsan --target plugin_tests zarvo-soak
 ctest --test-dir build/linux-tsan/plugin -R '^Concurrency\.' --output-on-failure
-# Arbitrary state blobs, parameter queues and blocks, and arbitrary PNG files, each for a
-# bounded time.
+TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/zarvo-soak --seconds 10
+# Arbitrary state blobs, parameter queues and blocks, arbitrary PNG files, and arbitrary input
+# to the editor (with the gesture rules checked), each for a bounded time.
 echo "=== linux-fuzz: bounded fuzz runs"
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --target state_and_blocks_fuzz png_decode_fuzz
+cmake --build --preset linux-fuzz --target state_and_blocks_fuzz png_decode_fuzz editor_input_fuzz
 ctest --test-dir build/linux-fuzz/tools/fuzz --output-on-failure
 
 echo "=== all tests passed"

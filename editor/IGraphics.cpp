@@ -491,7 +491,7 @@ void IGraphics::PromptParamInput(IControl* control, IPlugParameter* param, const
 
 void IGraphics::MouseDown(int x, int y, const IMouseModifiers& mods)
 {
-    ReleaseMouseCapture();
+    ReleaseCaptureForPress();
     const int idx = FindControl(x, y);
     if (idx < 0)
         return;
@@ -532,7 +532,7 @@ void IGraphics::MouseUp(int x, int y, const IMouseModifiers& mods)
 
 bool IGraphics::MouseDoubleClick(int x, int y, const IMouseModifiers& mods)
 {
-    ReleaseMouseCapture();
+    ReleaseCaptureForPress();
     const int idx = FindControl(x, y);
     if (idx < 0)
         return false;
@@ -692,6 +692,15 @@ std::unique_ptr<LICE_IBitmap> IGraphics::LoadPlatformBitmap(int resourceId, cons
     if (!HasPngExtension(fileName))
         return nullptr;
     return LICE_LoadPNGFromResource(ModuleInstance(), resourceId);
+}
+
+void IGraphics::ReleaseCaptureForPress()
+{
+    // The release of the button that holds the mouse would go to the control under the pointer
+    // then, so the holding control's edit ends now.
+    if (const IControl* held = GetControl(mouseCapture); held != nullptr && held->ParamIdx() >= 0)
+        plugin.NotifyHostEditEnd(held->ParamIdx());
+    ReleaseMouseCapture();
 }
 
 bool IGraphics::DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure)

@@ -195,6 +195,8 @@ public:
     void PromptParamInput(IControl* control, IPlugParameter* param, const IRectangle& area);
 
     // --- Input, from the window [UI thread], in client pixels ------------------------------------
+    // A press (also of a double click) while a control holds the mouse, with another button, first
+    // ends that control's edit.
     void MouseDown(int x, int y, const IMouseModifiers& mods);
     void MouseUp(int x, int y, const IMouseModifiers& mods);
     // True when the window must capture the mouse (the control treats a double click as a click).
@@ -294,6 +296,8 @@ private:
         bool made;
     };
 
+    // Ends the edit of the control holding the mouse (when bound), then ReleaseMouseCapture.
+    void ReleaseCaptureForPress();
     bool DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure);
     void DrawControlsNonStrict();
     void SetDrawArea(const IRectangle& area);

@@ -231,6 +231,7 @@ LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM 
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
         ReleaseCapture();
         g.MouseUp(x, y, MouseModifiers(wParam));
         return 0;

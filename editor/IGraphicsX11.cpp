@@ -258,7 +258,7 @@ void IGraphicsX11::HandleEvent(void* raw)
     case ButtonRelease:
     {
         const XButtonEvent& b = event.xbutton;
-        if (b.button == Button1 || b.button == Button3)
+        if (b.button == Button1 || b.button == Button2 || b.button == Button3)
             MouseUp(ToLogical(b.x), ToLogical(b.y), ModifiersOf(b.state, b.button, false));
         break;
     }

@@ -17,10 +17,10 @@
 // 1. Timer tick: a pending text-entry commit or cancel is carried out (nothing else that tick);
 //    otherwise CollectDirtyArea and DrawArea of that area, whose CopyToScreen puts the area of
 //    the surface on the window. Expose redraws the exposed area the same way.
-// 2. Input: buttons 1 and 3 (left, right; 2 only presses) go to MouseDown and MouseUp with the
-//    buttons and shift, control and alt held; a second left press within 400 ms and 4 pixels of
-//    the first is MouseDoubleClick; buttons 4 and 5 are wheel notches of +1 and −1; moves with
-//    a button held are MouseDrag, other moves MouseOver. Keys go through XLookupKeysym to the
+// 2. Input: buttons 1, 2 and 3 (left, middle, right) go to MouseDown and MouseUp with the left
+//    and right buttons and shift, control and alt held; a second left press within 400 ms and 4
+//    pixels of the first is MouseDoubleClick; buttons 4 and 5 are wheel notches of +1 and −1; moves
+//    with a button held are MouseDrag, other moves MouseOver. Keys go through XLookupKeysym to the
 //    IKeyCode codes; keys that no control takes are passed to the host's window.
 // 3. Text entry: a box of the editor's own, drawn with the kit over the control's value text in
 //    the style's entry colours, whole text selected on open, with a caret; it takes characters

@@ -46,6 +46,7 @@ IPlugVST3::~IPlugVST3() = default;
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 {
     const tresult result = SingleComponentEffect::initialize(context);
+    terminated = false;
 
     IHostApplication* app = nullptr;
     if (context != nullptr &&
@@ -77,6 +78,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 tresult PLUGIN_API IPlugVST3::terminate()
 {
     views.empty();
+    terminated = true;
     return SingleComponentEffect::terminate();
 }
 

@@ -89,7 +89,9 @@ public:
     tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;
     uint32 PLUGIN_API getLatencySamples() override;
     // [main thread, inactive] Clears the bypass flag, takes the sample rate and block size, resets
-    // the effect and stores the set-up. kResultFalse, changing nothing, for another sample size.
+    // the effect and stores the set-up. kResultFalse, changing nothing, for another sample size;
+    // kInvalidArgument, changing nothing, for a block size below 1 or a rate that is not a
+    // positive finite number.
     tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(Steinberg::TBool state) override; // kNotImplemented
     // [audio thread] Under the plug-in lock: the last point of every parameter queue (a preset
@@ -104,7 +106,7 @@ public:
 
     // --- State (IComponent and IEditController share it) ---
     // [main thread, takes the lock] The state blob; kResultFalse when the state can't be written
-    // (or there is no stream).
+    // (there is no stream, or it takes fewer bytes than written).
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     // [main thread, takes the lock] Reads as many state bytes as the plug-in writes (bytes the
     // stream does not deliver keep their current values), restores and clamps every parameter,
@@ -124,7 +126,8 @@ public:
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
     // Plug-in parameters only (kResultOk): stores the value without the lock or any hook.
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    // [UI thread] A new view for exactly "editor" (one reference for the caller), else null.
+    // [UI thread] A new view for exactly "editor" (one reference for the caller), else null; null
+    // after terminate until the next initialize.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // --- IUnitInfo ---
@@ -214,6 +217,7 @@ private:
     int PresetForValue(ParamValue value) const;
 
     Steinberg::TArray<IPlugVST3View> views{10};
+    bool terminated = false; // from terminate to the next initialize
     // [UI thread] Whether the host has seen beginEdit without endEdit, per plug-in parameter.
     std::vector<bool> editOpen;
 };

@@ -123,7 +123,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 {
-    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
+    if (terminated || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
         return nullptr;
     return new IPlugVST3View(*this);
 }

@@ -144,6 +144,11 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
         return kResultFalse;
+    // Nothing could render at such a set-up (a negative rate even turns the time constants into
+    // growth): refused before anything changes.
+    if (setup.maxSamplesPerBlock < 1 || !(setup.sampleRate > 0.0) ||
+        !std::isfinite(setup.sampleRate))
+        return kInvalidArgument;
     SetBypassed(false);
     SetSampleRate(setup.sampleRate);
     SetMaxBlockSize(setup.maxSamplesPerBlock);

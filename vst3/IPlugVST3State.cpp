@@ -14,6 +14,13 @@ void PutInt32(unsigned char (&bytes)[4], int32 value)
         bytes[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
 }
 
+// Writes all `size` bytes, or tells that the stream took fewer (or refused them).
+bool WriteAll(IBStream& stream, void* bytes, int32 size)
+{
+    int32 written = size; // a stream that reports no count took them all
+    return stream.write(bytes, size, &written) == kResultOk && written == size;
+}
+
 int32 GetInt32(const unsigned char (&bytes)[4])
 {
     uint32 u = 0;
@@ -31,12 +38,11 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* state)
     IStateChunk chunk;
     if (!WriteState(chunk))
         return kResultFalse;
-    if (chunk.Size() > 0)
-        state->write(chunk.Data(), chunk.Size(), nullptr);
+    if (chunk.Size() > 0 && !WriteAll(*state, chunk.Data(), chunk.Size()))
+        return kResultFalse;
     unsigned char bypass[4];
     PutInt32(bypass, Bypassed() ? 1 : 0);
-    state->write(bypass, sizeof bypass, nullptr);
-    return kResultOk;
+    return WriteAll(*state, bypass, static_cast<int32>(sizeof bypass)) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3::setState(IBStream* state)

@@ -168,7 +168,7 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type)
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
 {
     IEditor* editor = plug.Editor();
-    if (editor == nullptr)
+    if (editor == nullptr || open)
         return kResultFalse;
     // The parent is not kept as the view's system window.
     if (IsType(type, kNativePlatformType))
@@ -189,13 +189,21 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
 
 tresult PLUGIN_API IPlugVST3View::removed()
 {
-    if (IEditor* editor = plug.Editor())
+    IEditor* editor = plug.Editor();
+    if (editor != nullptr && open)
     {
         plug.EditorClosed();
         editor->CloseWindow();
     }
-    systemWindow = nullptr;
     open = false;
+    // A knob held while the host closes the view gets no release: its gesture ends here, so
+    // that the host never keeps a parameter touched (only open gestures are ended).
+    if (editor != nullptr)
+    {
+        for (int i = 0; i < plug.ParamCount(); ++i)
+            plug.NotifyHostEditEnd(i);
+    }
+    systemWindow = nullptr;
     scalePending = false;
     return kResultOk;
 }

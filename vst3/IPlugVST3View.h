@@ -29,9 +29,10 @@ public:
     // EditorOpened. The parent is not kept as the view's system window. kResultFalse, without
     // EditorOpened, when the window can't be made. On Linux the window runs on the host's run
     // loop, asked of the frame (setFrame comes first): kResultFalse, with nothing opened, when
-    // the frame offers none.
+    // the frame offers none. kResultFalse, changing nothing, while attached already.
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
-    // EditorClosed, then the editor window closes; kResultOk in every case.
+    // While attached: EditorClosed, then the editor window closes. Then every edit gesture the
+    // host has seen begin ends. kResultOk in every case.
     Steinberg::tresult PLUGIN_API removed() override;
     // 0, 0, the editor window's width and height: round(layout size × scale), or the size asked
     // of the host for a new scale while its answer is pending.

@@ -159,7 +159,13 @@ void LICE_DeleteSystemFont(void* font)
     delete static_cast<SystemFont*>(font);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC names an AddressSanitizer build with a macro, clang with a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LICE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LICE_ADDRESS_SANITIZER)
 // Fontconfig loses a few bytes of its own while it parses its configuration, once per process;
 // the leak checker of sanitizer builds is told so, and still reports every other leak.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()

@@ -288,6 +288,27 @@ TEST(Graphics, PressAndReleaseTellTheHostAroundTheControl)
     EXPECT_TRUE(plug.log.empty());
 }
 
+// A second button pressed (or double-clicked) while a bound control holds the mouse takes the
+// capture, so that the first button's release goes to whatever lies under the pointer then: the
+// held control's edit ends at the second press.
+TEST(Graphics, ASecondPressEndsTheEditOfTheControlHoldingTheMouse)
+{
+    ProbedEditor e;
+    e.editor.MouseDown(15, 15, Left());
+    IMouseModifiers both = Left();
+    both.right = true;
+    e.editor.MouseDown(55, 15, both); // the unbound control
+    e.editor.MouseUp(55, 15, Left());
+    e.editor.MouseUp(90, 50, IMouseModifiers{}); // the background
+    EXPECT_EQ(e.plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
+
+    // The same for the press of a double click while another button holds the knob.
+    e.plug.log.clear();
+    e.editor.MouseDown(15, 15, IMouseModifiers{}); // the middle button
+    e.editor.MouseDoubleClick(55, 15, Left());
+    EXPECT_EQ(e.plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
+}
+
 TEST(Graphics, RightClickOnABoundControlOpensTheHostMenuOnly)
 {
     ProbedEditor e;

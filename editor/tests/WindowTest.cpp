@@ -193,6 +193,16 @@ TEST(EditorWindow, MouseEditsReachTheHost)
         EXPECT_EQ(e.id, kAttackId);
     EXPECT_DOUBLE_EQ(f.session.Plugin().GetParamNormalized(kAttackId), dragged);
 
+    // The middle button presses a knob too; its release ends that edit and the capture.
+    handler.Clear();
+    SendMouse(editor, WM_MBUTTONDOWN, MK_MBUTTON, 46, 47);
+    SendMouse(editor, WM_MBUTTONUP, 0, 46, 47);
+    EXPECT_EQ(GetCapture(), nullptr);
+    edits = handler.Edits();
+    ASSERT_GE(edits.size(), 2u);
+    EXPECT_EQ(edits.front().kind, Edit::kBegin);
+    EXPECT_EQ(edits.back().kind, Edit::kEnd);
+
     // A double click restores the default.
     handler.Clear();
     SendMouse(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, 46, 47);

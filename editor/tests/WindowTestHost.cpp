@@ -1,6 +1,7 @@
 #include "editor/tests/WindowTestHost.h"
 
 #include "module/tests/ModuleFixture.h"
+#include "tools/common/GdiObjects.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -238,16 +239,7 @@ int ThreadWindowCount()
 
 int GdiObjectCount()
 {
-    // Wine answers 0 here; there the handle table is walked instead (a handle's low word is its
-    // table index, and a handle with a zero high word names whatever object holds that index).
-    const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (reported != 0)
-        return static_cast<int>(reported);
-    int count = 0;
-    for (ULONG_PTR index = 1; index < 0x10000; ++index)
-        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
-            ++count;
-    return count;
+    return CountGdiObjects().total;
 }
 
 bool ClassRegistered(HINSTANCE instance, const char* name)

@@ -407,6 +407,17 @@ TEST_F(X11Editor, DraggingAKnobEditsItsParameter)
     ExpectEdit(again[3], Edit::kPerform, kAttackId, start);
 }
 
+// The middle button presses a knob too; its release ends that edit.
+TEST_F(X11Editor, AMiddleClickOnAKnobIsOneWholeEdit)
+{
+    ASSERT_TRUE(Attach());
+    Click(kAttackKnobX, kKnobY, Button2);
+    const std::vector<Edit> edits = Edits();
+    ASSERT_GE(edits.size(), 2u);
+    ExpectEdit(edits.front(), Edit::kBegin, kAttackId);
+    ExpectEdit(edits.back(), Edit::kEnd, kAttackId);
+}
+
 TEST_F(X11Editor, MovesQueuedAfterTheReleaseDoNotJoinTheDrag)
 {
     ASSERT_TRUE(Attach());

@@ -96,6 +96,31 @@ TEST(HostServices, AKnobDragIsOneEditGestureForTheHost)
     EXPECT_DOUBLE_EQ(plug->Param(ZarvoLimiter::kThreshold)->Value(), -40.0 * (1 - 0.75 * 0.75));
 }
 
+// The host removes the view while a knob is held (a window closed during a drag): the gesture
+// the editor began still ends, or the host would hold the parameter as touched for good.
+TEST(HostServices, RemovingTheViewEndsTheGestureOfAHeldKnob)
+{
+    Plug plug;
+    const InterfacePtr<HostComponentHandler> handler = MakeHostObject<HostComponentHandler>();
+    ASSERT_EQ(plug->setComponentHandler(handler.get()), kResultOk);
+    auto* editor = dynamic_cast<IGraphics*>(plug->Editor());
+    ASSERT_NE(editor, nullptr);
+    IPlugView* view = plug->createView("editor");
+    IMouseModifiers left;
+    left.left = true;
+    editor->MouseDown(180, 60, left);
+    EXPECT_EQ(view->removed(), kResultOk);
+    const std::vector<HostComponentHandler::Edit> edits = handler->Edits();
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(edits[0].kind, HostComponentHandler::Edit::kBegin);
+    EXPECT_EQ(edits[2].kind, HostComponentHandler::Edit::kEnd);
+    EXPECT_EQ(edits[2].id, static_cast<Vst::ParamID>(ZarvoLimiter::kThreshold));
+    // The release that follows reaches a closed window and tells the host nothing more.
+    editor->MouseUp(180, 60, left);
+    EXPECT_EQ(handler->Edits().size(), 3u);
+    view->release();
+}
+
 TEST(HostServices, HostParamMenuNeedsAHandlerWithMenusAndAViewAndAParameter)
 {
     const struct

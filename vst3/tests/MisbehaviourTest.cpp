@@ -14,8 +14,8 @@
 //   ControllerState.StoredValuesAreClampedAndNaNKeepsTheCurrentValue
 // - onSize and removed on a view without an editor: View.WithoutAnEditorOnlyRemovedAndOnSizeSucceed
 #include "editor/IGraphics.h"
-#include "plugin/ZarvoLimiter.h"
 #include "module/tests/ModuleFixture.h"
+#include "plugin/ZarvoLimiter.h"
 #include "vst3host/HostObject.h"
 #include "vst3host/HostPlugFrame.h"
 #include "vst3host/HostStream.h"

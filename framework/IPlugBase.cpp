@@ -256,7 +256,7 @@ void IPlugBase::RefreshParamControls()
 
 void IPlugBase::SetMaxBlockSize(int n)
 {
-    n = std::max(n, 0);
+    n = std::clamp(n, 0, kLargestBlock);
     if (n == maxBlockSize)
         return;
     ResizeScratch(inputSlots, n);

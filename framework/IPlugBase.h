@@ -117,7 +117,10 @@ public:
     // A preset was loaded (before the controls are refreshed).
     virtual void PresetRestored() {}
     // [main thread, not processing] Sizes the scratch buffers to n doubles (a negative n counts as
-    // 0) and zeros them; nothing happens when n is the current size.
+    // 0, one above kLargestBlock as kLargestBlock: longer host blocks are processed in pieces, so
+    // a host that names an absurd maximum gets no allocation it can't have) and zeros them;
+    // nothing happens when n is the current size.
+    static constexpr int kLargestBlock = 1 << 16;
     virtual void SetMaxBlockSize(int n);
 
     // --- Identity -------------------------------------------------------------------------------

@@ -271,6 +271,27 @@ TEST(Misbehaviour, HugeBlockIsRenderedWhole)
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); }));
 }
 
+// A host that names an absurd largest block at set-up: the scratch buffers stay at the
+// framework's largest (the allocation used to fail and throw into the host), and a block longer
+// than that is rendered whole, in pieces.
+TEST(Misbehaviour, AbsurdLargestBlockAtSetUp)
+{
+    const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule(), kBlock, Vst::kSample64);
+    ASSERT_TRUE(plugin);
+    Vst::IAudioProcessor& processor = *plugin->Processor();
+    processor.setProcessing(false);
+    plugin->Component()->setActive(false);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, std::numeric_limits<int32>::max(),
+                            44100.0};
+    EXPECT_EQ(processor.setupProcessing(setup), kResultOk);
+    plugin->Component()->setActive(true);
+    processor.setProcessing(true);
+    std::vector<double> in = TestSignal((1 << 16) + 4099);
+    std::vector<double> out(in.size(), std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(Render(*plugin, in, out), kResultOk);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); }));
+}
+
 TEST(Misbehaviour, StateCalls)
 {
     std::vector<std::uint8_t> saved;

@@ -1,7 +1,7 @@
 // The editor's Win32 window at a display scale: the size the host sets before or while the
 // window is open, a picture drawn at that scale, mouse movements geared in the layout's pixels,
 // and the scale of the monitor for hosts that set none.
-#include "editor/tests/ScaleChecks.h"
+#include "editor/tests/PictureChecks.h"
 #include "editor/tests/WindowTestHost.h"
 #include "module/tests/ModuleFixture.h"
 
@@ -22,42 +22,43 @@ SIZE ClientSize(HWND window)
     return SIZE{client.right, client.bottom};
 }
 
-// The first paint of an editor opened at factor (1: the host sets none).
-std::vector<std::uint32_t> Painted(double factor)
+// The module's editor opened in a host window, at a factor the host sets first (unless 1).
+struct ScaledEditor
 {
-    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
-    TestHostWindow host(800, 240);
-    EditorSession session(module);
-    if (factor != 1.0)
+    explicit ScaledEditor(double factor)
     {
-        EXPECT_EQ(session.SetScale(static_cast<float>(factor)), kResultOk);
+        if (factor != 1.0)
+        {
+            EXPECT_EQ(session.SetScale(static_cast<float>(factor)), kResultOk);
+        }
+        editor = session.Attach(host);
+        PumpMessages();
     }
-    const HWND editor = session.Attach(host);
-    PumpMessages();
-    const SIZE size = ClientSize(editor);
-    return CapturePixels(editor, size.cx, size.cy);
+    std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host{800, 240};
+    EditorSession session{module};
+    HWND editor = nullptr;
+};
+
+// The first paint of an editor opened at 1×.
+std::vector<std::uint32_t> Painted()
+{
+    ScaledEditor opened(1.0);
+    return CapturePixels(opened.editor, 369, 100);
 }
 
 // The value Attack gets from a press at its knob and an upward drag of `up` window pixels in
 // single-pixel moves, at factor.
 double DraggedAttack(double factor, int up)
 {
-    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
-    TestHostWindow host(800, 240);
-    EditorSession session(module);
-    if (factor != 1.0)
-    {
-        EXPECT_EQ(session.SetScale(static_cast<float>(factor)), kResultOk);
-    }
-    const HWND editor = session.Attach(host);
-    PumpMessages();
+    ScaledEditor opened(factor);
     const int x = static_cast<int>(46 * factor);
     const int y = static_cast<int>(60 * factor);
-    SendMouse(editor, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    SendMouse(opened.editor, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     for (int step = 1; step <= up; ++step)
-        SendMouse(editor, WM_MOUSEMOVE, MK_LBUTTON, x, y - step);
-    SendMouse(editor, WM_LBUTTONUP, 0, x, y - up);
-    return session.Plugin().GetParamNormalized(kAttackId);
+        SendMouse(opened.editor, WM_MOUSEMOVE, MK_LBUTTON, x, y - step);
+    SendMouse(opened.editor, WM_LBUTTONUP, 0, x, y - up);
+    return opened.session.Plugin().GetParamNormalized(kAttackId);
 }
 } // namespace
 
@@ -77,14 +78,7 @@ TEST(EditorWindowScale, TwoBeforeAttachedOpensA738By200ChildDrawnAtThatScale)
     EXPECT_EQ(ClientSize(editor).cx, 738);
     EXPECT_EQ(ClientSize(editor).cy, 200);
 
-    const std::vector<std::uint32_t> two = CapturePixels(editor, 738, 200);
-    const ReducedDifference d = CompareReduced(two, 738, 200, Painted(1.0), 369, 100);
-    EXPECT_LE(d.mean, ReducedBoundFor(2.0).mean);
-    EXPECT_LE(d.farShare, ReducedBoundFor(2.0).farShare);
-    for (const IRectangle& area : kKnobPictures)
-        EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
-    for (const IRectangle& area : kValueTexts)
-        EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
+    ExpectDrawnAtTwo(CapturePixels(editor, 738, 200), Painted());
 }
 
 TEST(EditorWindowScale, WhileAttachedTheWindowTakesTheSizeTheHostGives)
@@ -120,16 +114,7 @@ TEST(EditorWindowScale, WhileAttachedTheWindowTakesTheSizeTheHostGives)
     {
         EXPECT_TRUE(WritePng(path, lit, 738, 200)) << path;
     }
-    int amber = 0;
-    for (int y = 4; y < 10; ++y)
-    {
-        for (int x = 208; x < 552; ++x)
-        {
-            const std::uint32_t p = lit[static_cast<std::size_t>(y) * 738 + x];
-            amber += (p >> 16) > 200 && ((p >> 8) & 0xFF) > 120 && (p & 0xFF) < 140 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(amber, 6 * 200); // about 71 % of the groove's 344 pixels, on its 6 rows
+    EXPECT_GT(AmberInGroove(lit, 738, 2), 6 * 200); // of the groove's 6 × 344 pixels
 }
 
 TEST(EditorWindowScale, ADragIsGearedInLayoutPixels)

@@ -2,6 +2,7 @@
 // it in the host's window, messages sent to it reach the host as edits and menu requests, the
 // typed-value box commits at the timer's tick, and opening and closing leak nothing.
 #include "editor/lice/LICE.h"
+#include "editor/tests/PictureChecks.h"
 #include "editor/tests/WindowTestHost.h"
 #include "module/tests/ModuleFixture.h"
 
@@ -419,25 +420,7 @@ TEST(EditorWindow, LoudAudioLightsTheMeterAtTheNextTick)
     {
         EXPECT_TRUE(WritePng(path, lit, kWidth, kHeight)) << path;
     }
-    // Amber along the groove (x 104 to 276, y 2 to 4), up to about 12 dB; nothing else changed.
-    int amber = 0;
-    int changedOutside = 0;
-    for (int y = 0; y < kHeight; ++y)
-    {
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const std::uint32_t p = lit[static_cast<std::size_t>(y) * kWidth + x];
-            const bool inMeter = x >= 90 && x < 282 && y >= 1 && y < 12;
-            if (inMeter && y >= 2 && y < 5 && (p >> 16) > 200 && ((p >> 8) & 0xFF) > 120 &&
-                (p & 0xFF) < 140)
-                ++amber;
-            if (!inMeter && p != atRest[static_cast<std::size_t>(y) * kWidth + x])
-                ++changedOutside;
-        }
-    }
-    EXPECT_GT(amber, 3 * 100); // 12 dB: 71 % of the groove's 172 pixels
-    EXPECT_LT(amber, 3 * 172); // and not all of it
-    EXPECT_EQ(changedOutside, 0);
+    ExpectMeterLitAtTwelveDb(lit, atRest);
 }
 
 // A host that makes the editor's window larger than the editor gets the panel's dark edge

@@ -1,7 +1,7 @@
 // The editor's X11 window inside a host window of the test's own, on a virtual X server: the
 // built module is loaded through the test host, whose frame offers a run loop the test drives.
 // Input is synthesised with XTest, so it reaches the editor the way a user's does.
-#include "editor/tests/ScaleChecks.h"
+#include "editor/tests/PictureChecks.h"
 #include "module/tests/ModuleFixture.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3host/HostPlugFrame.h"
@@ -659,13 +659,7 @@ TEST_F(X11Editor, AtTwoTimesTheChildIsDrawnAtThatScale)
     EXPECT_EQ(EditorWindow().height, 200);
     const std::vector<std::uint32_t> two = Capture(738, 200);
     ASSERT_EQ(two.size(), 738u * 200u);
-    const ReducedDifference d = CompareReduced(two, 738, 200, one, 369, 100);
-    EXPECT_LE(d.mean, ReducedBoundFor(2.0).mean);
-    EXPECT_LE(d.farShare, ReducedBoundFor(2.0).farShare);
-    for (const IRectangle& area : kKnobPictures)
-        EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
-    for (const IRectangle& area : kValueTexts)
-        EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
+    ExpectDrawnAtTwo(two, one);
 }
 
 TEST_F(X11Editor, AtTwoTimesWhileAttachedTheWindowTakesTheNewSizeAndDragsAreGearedInLayoutPixels)
@@ -703,25 +697,7 @@ TEST_F(X11Editor, LoudAudioLightsTheMeterAtTheNextTick)
     ASSERT_TRUE(PlayLoudSine(*plugin, 0.3));
     loop->FireTimers();
     Pump();
-    const std::vector<std::uint32_t> lit = Capture(369, 100);
-    int amber = 0;
-    int changedOutside = 0;
-    for (int y = 0; y < 100; ++y)
-    {
-        for (int x = 0; x < 369; ++x)
-        {
-            const std::uint32_t p = lit[static_cast<std::size_t>(y) * 369 + x];
-            const bool inMeter = x >= 90 && x < 282 && y >= 1 && y < 12;
-            if (inMeter && y >= 2 && y < 5 && (p >> 16) > 200 && ((p >> 8) & 0xFF) > 120 &&
-                (p & 0xFF) < 140)
-                ++amber;
-            if (!inMeter && p != atRest[static_cast<std::size_t>(y) * 369 + x])
-                ++changedOutside;
-        }
-    }
-    EXPECT_GT(amber, 3 * 100);
-    EXPECT_LT(amber, 3 * 172);
-    EXPECT_EQ(changedOutside, 0);
+    ExpectMeterLitAtTwelveDb(Capture(369, 100), atRest);
 }
 
 // A host that makes the editor's window wider than the editor (to fit its own toolbar) gets the

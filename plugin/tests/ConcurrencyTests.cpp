@@ -30,6 +30,19 @@ public:
 
 constexpr int kBlock = 64;
 
+// One block of n frames of `in` into `out` through the base's dispatch, as process binds it.
+// [the plug-in lock held]
+void RunBoundBlock(TestLimiter& limiter, std::vector<double>& in, std::vector<double>& out, int n)
+{
+    double* inputs[] = {in.data()};
+    double* outputs[] = {out.data()};
+    limiter.ConnectInputChannels(0, 1, true);
+    limiter.ConnectOutputChannels(0, 1, true);
+    limiter.BindInputBuffers(0, 1, inputs);
+    limiter.BindOutputBuffers(0, 1, outputs);
+    limiter.RunBlock(n);
+}
+
 // One host process call as the binding makes it: under the lock, the automation and preset
 // changes that came with the block, then the buffers and the run.
 void HostProcess(InstrumentedLimiter& limiter, int block, std::vector<double>& in,
@@ -187,13 +200,7 @@ TEST(Concurrency, EditorDrawsWhileProcessSetsKnobValues)
                     editor->SetControlsFromParam(param, x, true);
                     limiter.ParameterChanged(param);
                 }
-                double* inputs[] = {in.data()};
-                double* outputs[] = {out.data()};
-                limiter.ConnectInputChannels(0, 1, true);
-                limiter.ConnectOutputChannels(0, 1, true);
-                limiter.BindInputBuffers(0, 1, inputs);
-                limiter.BindOutputBuffers(0, 1, outputs);
-                limiter.RunBlock(kBlock);
+                RunBoundBlock(limiter, in, out, kBlock);
             }
         });
 
@@ -358,13 +365,7 @@ TEST(Concurrency, MeterReadingsCrossFromLoudBlocksToTheEditorsTicks)
                 for (int i = 0; i < kMeterBlock; ++i)
                     in[static_cast<std::size_t>(i)] = std::sin(0.13 * (b * kMeterBlock + i));
                 IPlugLockGuard guard(limiter.PluginLock());
-                double* inputs[] = {in.data()};
-                double* outputs[] = {out.data()};
-                limiter.ConnectInputChannels(0, 1, true);
-                limiter.ConnectOutputChannels(0, 1, true);
-                limiter.BindInputBuffers(0, 1, inputs);
-                limiter.BindOutputBuffers(0, 1, outputs);
-                limiter.RunBlock(kMeterBlock);
+                RunBoundBlock(limiter, in, out, kMeterBlock);
             }
         });
 

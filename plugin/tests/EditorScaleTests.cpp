@@ -3,7 +3,7 @@
 // positions and movements at every scale.
 #include "TestLimiter.h"
 #include "editor/IGraphics.h"
-#include "editor/tests/ScaleChecks.h"
+#include "editor/tests/PictureChecks.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

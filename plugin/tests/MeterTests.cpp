@@ -4,7 +4,7 @@
 #include "TestLimiter.h"
 #include "editor/IGraphics.h"
 #include "editor/IReductionMeterControl.h"
-#include "editor/tests/ScaleChecks.h"
+#include "editor/tests/PictureChecks.h"
 #include "module/tests/ModuleFixture.h"
 #include "vst3host/HostParameterChanges.h"
 
@@ -109,23 +109,6 @@ private:
     double now = 100.0;
 };
 
-// Pixels of the surface with a colour close to the meter's amber, inside the groove.
-int LitPixels(IGraphics& editor)
-{
-    int lit = 0;
-    LICE_IBitmap& surface = *editor.Surface();
-    const IRectangle groove = editor.ToPhysical(IReductionMeterScale::Groove());
-    for (int y = groove.top; y < groove.bottom; ++y)
-    {
-        for (int x = groove.left; x < groove.right; ++x)
-        {
-            const LICE_pixel p = surface.Bits()[y * surface.RowSpan() + x];
-            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            lit += (r > 200 && g > 120 && b < 140) ? 1 : 0;
-        }
-    }
-    return lit;
-}
 } // namespace
 
 TEST(Meter, LoudAudioLightsItWithinOneTickAndOnlyItsAreaRedraws)
@@ -138,20 +121,7 @@ TEST(Meter, LoudAudioLightsItWithinOneTickAndOnlyItsAreaRedraws)
     EXPECT_EQ(host.Tick(), IReductionMeterScale::Area());
     EXPECT_NEAR(host.Meter().Level(), 12.0, 0.5);
     EXPECT_EQ(host.Meter().Peak(), host.Meter().Level());
-    EXPECT_GT(LitPixels(host.Graphics()), 100);
-    // Nothing outside the meter changed.
-    const std::vector<std::uint32_t> lit = PixelsOf(*host.Graphics().Surface());
-    const IRectangle meter = IReductionMeterScale::Area();
-    for (int y = 0; y < 100; ++y)
-    {
-        for (int x = 0; x < 369; ++x)
-        {
-            if (!meter.Contains(x, y))
-            {
-                ASSERT_EQ(lit[y * 369 + x], atRest[y * 369 + x]) << x << "," << y;
-            }
-        }
-    }
+    ExpectMeterLitAtTwelveDb(PixelsOf(*host.Graphics().Surface()), atRest);
 }
 
 TEST(Meter, WithoutFurtherAudioItFallsBackToRest)

@@ -1,14 +1,17 @@
 #pragma once
-// Checks of the editor drawn at a display scale, shared by the headless and the real-window
-// tests: the picture reduced to the 1× size beside the 1× picture, and the 2 × 2 blocks of a 2×
-// picture, which a pixel enlargement would fill with one colour each. Pixels are 0xRRGGBB (the
-// top byte is ignored), rows tightly packed.
+// Checks of pictures of the limiter's editor, shared by the headless and the real-window tests:
+// at a display scale, the picture reduced to the 1× size beside the 1× picture and the 2 × 2
+// blocks of a 2× picture, which a pixel enlargement would fill with one colour each; with the
+// reduction meter lit, its amber in the groove and nothing changed outside it. Pixels are
+// 0xRRGGBB (the top byte is ignored), rows tightly packed.
 #include "editor/IRectangle.h"
+#include "editor/IReductionMeterScale.h"
 #include "editor/lice/LICE.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 // The limiter's knob pictures and value texts, in 1× pixels.
@@ -142,4 +145,62 @@ inline std::vector<std::uint32_t> PixelsOf(LICE_IBitmap& bitmap)
         for (int x = 0; x < bitmap.Width(); ++x)
             out.push_back(bitmap.Bits()[y * bitmap.RowSpan() + x] & 0xFFFFFFu);
     return out;
+}
+
+// Both checks of a picture drawn at 2× (738 × 200) against the 1× one.
+inline void ExpectDrawnAtTwo(const std::vector<std::uint32_t>& two,
+                             const std::vector<std::uint32_t>& one)
+{
+    const ReducedDifference d = CompareReduced(two, 738, 200, one, 369, 100);
+    EXPECT_LE(d.mean, ReducedBoundFor(2.0).mean);
+    EXPECT_LE(d.farShare, ReducedBoundFor(2.0).farShare);
+    for (const IRectangle& area : kKnobPictures)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
+    for (const IRectangle& area : kValueTexts)
+        EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
+}
+
+// The pixels of the meter's amber inside its groove, in a picture of the editor at a whole
+// scale (width: the picture's).
+inline int AmberInGroove(const std::vector<std::uint32_t>& pixels, int width, int scale)
+{
+    const IRectangle groove = IReductionMeterScale::Groove();
+    int amber = 0;
+    for (int y = groove.top * scale; y < groove.bottom * scale; ++y)
+    {
+        for (int x = groove.left * scale; x < groove.right * scale; ++x)
+        {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            amber += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 120 && (p & 0xFF) < 140;
+        }
+    }
+    return amber;
+}
+
+// The pixels outside the meter that differ between two 1× pictures of the editor.
+inline int ChangedOutsideMeter(const std::vector<std::uint32_t>& a,
+                               const std::vector<std::uint32_t>& b)
+{
+    const IRectangle meter = IReductionMeterScale::Area();
+    int changed = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 369; ++x)
+        {
+            const std::size_t i = static_cast<std::size_t>(y) * 369 + x;
+            changed += !meter.Contains(x, y) && (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
+        }
+    return changed;
+}
+
+// A 1× picture after loud audio (about 12 dB of reduction) against the one before it: amber along
+// 58 % or more of the groove but not all of it, and nothing changed outside the meter.
+inline void ExpectMeterLitAtTwelveDb(const std::vector<std::uint32_t>& lit,
+                                     const std::vector<std::uint32_t>& atRest)
+{
+    const IRectangle groove = IReductionMeterScale::Groove();
+    const int all = groove.Width() * groove.Height();
+    const int amber = AmberInGroove(lit, 369, 1);
+    EXPECT_GT(amber, all * 58 / 100);
+    EXPECT_LT(amber, all);
+    EXPECT_EQ(ChangedOutsideMeter(lit, atRest), 0);
 }

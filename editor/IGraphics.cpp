@@ -5,6 +5,7 @@
 #include "framework/IPlugBase.h"
 #include "framework/IPlugLock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -323,30 +324,11 @@ void IGraphics::FillArea(double left, double top, double right, double bottom,
         !area.Meets(physicalDrawArea))
         return;
     area = area.Clip(physicalDrawArea).Clip(IRectangle(0, 0, surface->Width(), surface->Height()));
-    const int a = colour.a & 0xFF;
-    if (a == 0)
-        return;
-    const std::uint32_t packed = colour.Packed() | 0xFF000000u;
+    const LICE_pixel packed = colour.Packed() | 0xFF000000u;
     for (int y = area.top; y < area.bottom; ++y)
     {
         LICE_pixel* row = surface->Bits() + static_cast<std::ptrdiff_t>(y) * surface->RowSpan();
-        for (int x = area.left; x < area.right; ++x)
-        {
-            if (a == 255)
-            {
-                row[x] = packed;
-                continue;
-            }
-            // Each channel moves toward the colour by alpha / 255.
-            LICE_pixel mixed = 0xFF000000u;
-            for (int k = 0; k < 3; ++k)
-            {
-                const int under = static_cast<int>((row[x] >> (8 * k)) & 0xFF);
-                const int over = static_cast<int>((packed >> (8 * k)) & 0xFF);
-                mixed |= static_cast<LICE_pixel>(under + (over - under) * a / 255) << (8 * k);
-            }
-            row[x] = mixed;
-        }
+        std::fill(row + area.left, row + area.right, packed);
     }
 }
 

@@ -140,8 +140,8 @@ public:
     // Without a blend the source's alpha is used at full weight. Always true.
     bool DrawBitmap(const IBitmapStrip& strip, const IRectangle& area, int sourceX, int sourceY,
                     const IBlend* blend);
-    // Fills the area (layout pixels, fractional edges rounded to window pixels) with colour,
-    // blended by its alpha, clipped to the draw area.
+    // Fills the area (layout pixels, fractional edges rounded to window pixels) with colour, as
+    // opaque, clipped to the draw area.
     void FillArea(double left, double top, double right, double bottom, const IColorArgb& colour);
     // Draws text (UTF-8) in area with the style; an empty or null text draws nothing and gives
     // true; false when no font can be made.
@@ -165,10 +165,9 @@ public:
     // nothing is drawn or copied and the result is true; otherwise CopyToScreen's result.
     bool DrawArea(const IRectangle& area);
 
-    // --- Display scale [UI thread]
-    // ---------------------------------------------------------------- The host's factor (see
-    // IEditor): from now on the editor's own findings (a monitor's DPI) no longer count. False,
-    // with nothing changed, for a factor that is not finite in 1 to 4.
+    // --- Display scale [UI thread] ---------------------------------------------------------------
+    // The host's factor (see IEditor): from now on the editor's own findings (a monitor's DPI) no
+    // longer count. False, with nothing changed, for a factor that is not finite in 1 to 4.
     bool SetScaleFactor(double factor) override;
     double ScaleFactor() const override { return scale; }
     int WindowWidth() const override { return ToPhysical(width); }

@@ -83,12 +83,10 @@ TEST(EditorWindowScale, TwoBeforeAttachedOpensA738By200ChildDrawnAtThatScale)
 
 TEST(EditorWindowScale, WhileAttachedTheWindowTakesTheSizeTheHostGives)
 {
-    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
-    TestHostWindow host(800, 240);
-    EditorSession session(module);
-    const HWND editor = session.Attach(host);
+    ScaledEditor opened(1.0);
+    EditorSession& session = opened.session;
+    const HWND editor = opened.editor;
     ASSERT_NE(editor, nullptr);
-    PumpMessages();
     ASSERT_EQ(ClientSize(editor).cx, 369);
     ASSERT_EQ(session.SetScale(2.0f), kResultOk);
     const auto resizes = session.Frame().Resizes();
@@ -96,7 +94,7 @@ TEST(EditorWindowScale, WhileAttachedTheWindowTakesTheSizeTheHostGives)
     EXPECT_EQ(resizes[0].rect.right, 738);
     EXPECT_EQ(resizes[0].rect.bottom, 200);
     PumpMessages();
-    EXPECT_EQ(host.Editor(), editor); // the same window, resized
+    EXPECT_EQ(opened.host.Editor(), editor); // the same window, resized
     EXPECT_EQ(ClientSize(editor).cx, 738);
     EXPECT_EQ(ClientSize(editor).cy, 200);
     // Drawn at the new scale: the knobs hold detail a doubled picture can't.
@@ -138,12 +136,10 @@ TEST(EditorWindowDpi, AHostThatSetsNoScaleGetsTheMonitorsScale)
     const int dpi = named != nullptr ? std::atoi(named) : 96;
     const double factor = dpi / 96.0;
 
-    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
-    TestHostWindow host(800, 240);
-    EditorSession session(module);
-    const HWND editor = session.Attach(host);
+    ScaledEditor opened(1.0);
+    EditorSession& session = opened.session;
+    const HWND editor = opened.editor;
     ASSERT_NE(editor, nullptr);
-    PumpMessages();
     const SIZE size = ClientSize(editor);
     EXPECT_EQ(size.cx, std::lround(369 * factor));
     EXPECT_EQ(size.cy, std::lround(100 * factor));

@@ -297,13 +297,7 @@ TEST(Concurrency, EditorTurnsSoftnessWhileBlocksRun)
                     in[static_cast<std::size_t>(i)] = 1.5 * std::sin((b * kSmallBlock + i) * 0.05);
                 {
                     IPlugLockGuard guard(limiter.PluginLock());
-                    double* inputs[] = {in.data()};
-                    double* outputs[] = {out.data()};
-                    limiter.ConnectInputChannels(0, 1, true);
-                    limiter.ConnectOutputChannels(0, 1, true);
-                    limiter.BindInputBuffers(0, 1, inputs);
-                    limiter.BindOutputBuffers(0, 1, outputs);
-                    limiter.RunBlock(kSmallBlock);
+                    RunBoundBlock(limiter, in, out, kSmallBlock);
                     const double softness = limiter.Current().softnessFactor;
                     if (softness != lastSoftness)
                         softnessSeen.fetch_add(1);

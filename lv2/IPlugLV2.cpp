@@ -78,13 +78,17 @@ IPlugLV2::~IPlugLV2() = default;
 bool IPlugLV2::Instantiate(const char* pluginUri, double rate, const LV2_Feature* const* features)
 {
     auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(FindFeature(features, LV2_URID__map)));
-    if (map == nullptr || pluginUri == nullptr || !(rate > 0.0) || !std::isfinite(rate))
+    if (pluginUri == nullptr || !(rate > 0.0) || !std::isfinite(rate))
         return false;
-    stateKey = map->map(map->handle, (std::string(pluginUri) + "#state").c_str());
-    chunkType = map->map(map->handle, LV2_ATOM__Chunk);
-    const auto* options =
-        static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
-    const int largest = LargestBlockFromOptions(options, *map);
+    int largest = 0;
+    if (map != nullptr)
+    {
+        stateKey = map->map(map->handle, (std::string(pluginUri) + "#state").c_str());
+        chunkType = map->map(map->handle, LV2_ATOM__Chunk);
+        const auto* options =
+            static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+        largest = LargestBlockFromOptions(options, *map);
+    }
     LoadPreset(0);
     SetSampleRate(rate);
     SetMaxBlockSize(largest > 0 ? largest : kDefaultLargestBlock);
@@ -164,7 +168,7 @@ void IPlugLV2::Run(std::uint32_t nFrames)
 LV2_State_Status IPlugLV2::SaveState(LV2_State_Store_Function store, LV2_State_Handle handle)
 {
     IStateChunk blob;
-    if (store == nullptr || !SaveProjectState(blob))
+    if (store == nullptr || stateKey == 0 || !SaveProjectState(blob))
         return LV2_STATE_ERR_UNKNOWN;
     return store(handle, stateKey, blob.Data(), static_cast<std::size_t>(blob.Size()), chunkType,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
@@ -173,7 +177,7 @@ LV2_State_Status IPlugLV2::SaveState(LV2_State_Store_Function store, LV2_State_H
 LV2_State_Status IPlugLV2::RestoreState(LV2_State_Retrieve_Function retrieve,
                                         LV2_State_Handle handle)
 {
-    if (retrieve == nullptr)
+    if (retrieve == nullptr || stateKey == 0)
         return LV2_STATE_ERR_UNKNOWN;
     std::size_t size = 0;
     std::uint32_t type = 0;

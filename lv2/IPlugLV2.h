@@ -42,10 +42,11 @@ public:
     ~IPlugLV2() override;
 
     // --- The LV2 instance ---
-    // [instantiation] Takes the rate, the URID map (required: false without it, and the host gets
-    // no instance), the largest block (options bufsz:maxBlockLength or nominalBlockLength, else
-    // 4096; longer blocks go in pieces) and the plug-in's URI (for the state key); loads preset
-    // 0 and sets the processing up. False for a rate that is not a positive finite number.
+    // [instantiation] Takes the rate, the URID map (optional: without it, as lv2apply runs a
+    // plug-in, there is no state to save or restore), the largest block (options
+    // bufsz:maxBlockLength or nominalBlockLength, else 4096; longer blocks go in pieces) and the
+    // plug-in's URI (for the state key); loads preset 0 and sets the processing up. False for a
+    // rate that is not a positive finite number.
     bool Instantiate(const char* pluginUri, double rate, const LV2_Feature* const* features);
     // [audio] The host's buffer for a port (borrowed until the next call for that port); other
     // ports are ignored.
@@ -55,9 +56,11 @@ public:
     // [audio] One host block of nFrames (see above).
     void Run(std::uint32_t nFrames);
     // [main thread or worker; takes the lock] Stores the project state blob under the key
-    // "<plug-in URI>#state" as an atom:Chunk (POD, portable).
+    // "<plug-in URI>#state" as an atom:Chunk (POD, portable). LV2 allows it during Run, which
+    // then waits for the lock while the blob (tens of bytes) is copied.
     LV2_State_Status SaveState(LV2_State_Store_Function store, LV2_State_Handle handle);
-    // [instantiation; takes the lock] Loads the blob stored under the key. A missing or
+    // [instantiation; takes the lock] Loads the blob stored under the key (an instance without
+    // the URID map: LV2_STATE_ERR_UNKNOWN, for both). A missing or
     // mistyped value is LV2_STATE_ERR_NO_PROPERTY / BAD_TYPE, a blob the base refuses
     // LV2_STATE_ERR_UNKNOWN; the parameters then stay as they were.
     LV2_State_Status RestoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
@@ -114,9 +117,9 @@ template <class Plugin> struct IPlugLV2Descriptor
 
     static const LV2_Descriptor* Get(const char* uri)
     {
-        static const LV2_Descriptor descriptor = {uri,      &Instantiate, &ConnectPort,
-                                                  &Activate, &Run,        &Deactivate,
-                                                  &Cleanup,  &IPlugLV2::ExtensionData};
+        static const LV2_Descriptor descriptor = {
+            uri,  &Instantiate, &ConnectPort, &Activate,
+            &Run, &Deactivate,  &Cleanup,     &IPlugLV2::ExtensionData};
         return &descriptor;
     }
 };

@@ -59,19 +59,15 @@ IPlugLV2UI::IPlugLV2UI(int nParams, const char* channelIOStr, int nPresets, cons
 
 IPlugLV2UI::~IPlugLV2UI()
 {
-    if (IEditor* editor = Editor(); editor != nullptr && windowOpen)
-    {
-        EditorClosed();
-        editor->CloseWindow();
-    }
+    CloseEditor();
 }
 
 bool IPlugLV2UI::Open(LV2UI_Write_Function write, LV2UI_Controller controller,
                       const LV2_Feature* const* features, LV2UI_Widget* widget)
 {
     void* parent = const_cast<void*>(FindFeature(features, LV2_UI__parent));
-    IEditor* editor = Editor();
-    if (parent == nullptr || write == nullptr || widget == nullptr || editor == nullptr)
+    IEditor* shown = Editor();
+    if (parent == nullptr || write == nullptr || widget == nullptr || shown == nullptr)
         return false;
     writeFunction = write;
     hostController = controller;
@@ -79,17 +75,17 @@ bool IPlugLV2UI::Open(LV2UI_Write_Function write, LV2UI_Controller controller,
     touch = static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch));
     // A factor the editor can't draw at (below 1, above 4) leaves it at 1×.
     if (const double scale = ScaleFromOptions(features); scale > 0.0)
-        editor->SetScaleFactor(scale);
+        shown->SetScaleFactor(scale);
 
-    editor->SetHostRunLoop(runLoop);
-    void* const window = editor->OpenWindow(parent);
-    editor->SetHostRunLoop(nullptr); // an open window keeps a share of its own
+    shown->SetHostRunLoop(runLoop);
+    void* const window = shown->OpenWindow(parent);
+    shown->SetHostRunLoop(nullptr); // an open window keeps a share of its own
     if (window == nullptr)
         return false;
     windowOpen = true;
     EditorOpened();
     *widget = window;
-    EditorSizeChanged(editor->WindowWidth(), editor->WindowHeight());
+    EditorSizeChanged(shown->WindowWidth(), shown->WindowHeight());
     return true;
 }
 
@@ -111,9 +107,19 @@ void IPlugLV2UI::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         return;
     }
     param->SetFromNormalized(param->NormalizeValue(value));
-    if (IEditor* editor = Editor())
-        editor->SetControlsFromParam(paramIdx, param->Value(), false);
+    if (IEditor* shown = Editor())
+        shown->SetControlsFromParam(paramIdx, param->Value(), false);
     ParameterChanged(paramIdx);
+}
+
+void IPlugLV2UI::CloseEditor()
+{
+    IEditor* shown = Editor();
+    if (shown == nullptr || !windowOpen)
+        return;
+    windowOpen = false;
+    EditorClosed();
+    shown->CloseWindow();
 }
 
 int IPlugLV2UI::Idle()

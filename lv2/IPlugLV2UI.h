@@ -38,6 +38,9 @@ public:
               const LV2_Feature* const* features, LV2UI_Widget* widget);
     void PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
                    const void* buffer);
+    // Closes the window (EditorClosed first); harmless when closed. A class derived from this one
+    // calls it from its destructor, so that the window is gone before its own members are.
+    void CloseEditor();
     // One turn of the editor's events and timer; 0 while the window is open, 1 once it is gone.
     int Idle();
     // The idle interface for its URI, else null.

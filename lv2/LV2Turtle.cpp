@@ -95,8 +95,8 @@ void WriteParamPort(std::ostream& out, const IPlugParameter& p, std::uint32_t in
         out << "    lv2:portProperty lv2:integer , lv2:enumeration ;\n";
         for (int v = static_cast<int>(p.Min()); v <= static_cast<int>(p.Max()); ++v)
         {
-            out << "    lv2:scalePoint [ rdfs:label " << Quoted(p.ValueText(v))
-                << " ; rdf:value " << Decimal(v) << " ] ;\n";
+            out << "    lv2:scalePoint [ rdfs:label " << Quoted(p.ValueText(v)) << " ; rdf:value "
+                << Decimal(v) << " ] ;\n";
         }
         break;
     default:
@@ -165,15 +165,15 @@ std::string LV2Turtle::Plugin(const IPlugBase& plug, const LV2BundleDescription&
     out << kPrefixes;
     out << Uri(bundle.licenseUri) << "\n    rdfs:label " << Quoted(bundle.licenseText.c_str())
         << " .\n\n";
-    out << Uri(bundle.pluginUri) << "\n    a lv2:Plugin , lv2:" << bundle.pluginClass << " ;\n"
+    out << Uri(bundle.pluginUri) << "\n    a lv2:Plugin , lv2:" << bundle.pluginClass
+        << " , doap:Project ;\n"
         << "    doap:name " << Quoted(plug.EffectName()) << " ;\n"
         << "    doap:license " << Uri(bundle.licenseUri) << " ;\n"
         << "    doap:maintainer [ a foaf:Organization ; foaf:name "
         << Quoted(plug.ManufacturerName()) << " ] ;\n"
         << "    lv2:minorVersion " << bundle.minorVersion << " ;\n"
         << "    lv2:microVersion " << bundle.microVersion << " ;\n"
-        << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , opts:options ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
         << "    ui:ui " << Uri(bundle.UiUri()) << " ;\n";
@@ -230,8 +230,7 @@ std::string LV2Turtle::Presets(IPlugBase& plug, const LV2BundleDescription& bund
             << "    rdfs:label " << Quoted(plug.PresetName(i));
         for (int p = 0; p < plug.StoredParamCount(); ++p)
         {
-            out << " ;\n    lv2:port [ lv2:symbol "
-                << Quoted(Symbol(plug.Param(p)->Name()).c_str())
+            out << " ;\n    lv2:port [ lv2:symbol " << Quoted(Symbol(plug.Param(p)->Name()).c_str())
                 << " ; pset:value " << Decimal(plug.Param(p)->Value()) << " ]";
         }
         out << " .\n\n";

@@ -129,7 +129,7 @@ void IPlugLV2::ApplyControlPorts()
         if (value == seen || std::isnan(value))
             continue;
         seen = value;
-        param->SetFromNormalized(param->NormalizeValue(value));
+        TakePortValue(*param, value);
         if (IEditor* shown = Editor())
             shown->SetControlsFromParam(i, param->Value(), false);
         ParameterChanged(i);

@@ -24,9 +24,8 @@
 //
 // The roads a value travels:
 // 1. The host (or the UI, through the host) writes a control input port: at the start of the
-//    next Run each port whose value differs from the last one seen is applied
-//    (SetFromNormalized of its normalised form, so lists and integers take whole steps and every
-//    value is clamped to the range, then ParameterChanged).
+//    next Run each port whose value differs from the last one seen is applied, clamped to the
+//    range (lists and integers snap to whole steps), then ParameterChanged.
 // 2. A preset (pset:Preset) is a set of port values: road 1.
 // 3. The host restores state: the project state blob (IPlugBase::LoadProjectState), whose
 //    values the next Run leaves alone until the host writes a port again.

@@ -106,7 +106,7 @@ void IPlugLV2UI::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         OutputValueArrived(paramIdx, value);
         return;
     }
-    param->SetFromNormalized(param->NormalizeValue(value));
+    TakePortValue(*param, value);
     if (IEditor* shown = Editor())
         shown->SetControlsFromParam(paramIdx, param->Value(), false);
     ParameterChanged(paramIdx);

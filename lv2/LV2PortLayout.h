@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/IPlugBase.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The ports of a mono LV2 effect made from an IPlugBase, in index order. The DSP binding, the UI
@@ -41,3 +42,14 @@ struct LV2PortLayout
 
     std::uint32_t paramCount;
 };
+
+// Stores a control port's plain value in its parameter: a continuous value as it is, within the
+// range (the way through the normalised form would move -2 to -1.9999999999999996); the other
+// kinds snap to their steps.
+inline void TakePortValue(IPlugParameter& param, float value)
+{
+    if (param.Kind() == kParamContinuous)
+        param.SetValue(std::clamp(static_cast<double>(value), param.Min(), param.Max()));
+    else
+        param.SetFromNormalized(param.NormalizeValue(value));
+}

@@ -1,5 +1,7 @@
 #include "lv2/IPlugLV2.h"
 
+#include "lv2/LV2Features.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,16 +13,6 @@
 namespace
 {
 constexpr int kDefaultLargestBlock = 4096;
-
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
-    {
-        if (std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
 
 // The host's largest block from its options, or 0 when it names none.
 int LargestBlockFromOptions(const LV2_Options_Option* options, LV2_URID_Map& map)
@@ -77,7 +69,7 @@ IPlugLV2::~IPlugLV2() = default;
 
 bool IPlugLV2::Instantiate(const char* pluginUri, double rate, const LV2_Feature* const* features)
 {
-    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(FindFeature(features, LV2_URID__map)));
+    auto* map = static_cast<LV2_URID_Map*>(FindLV2Feature(features, LV2_URID__map));
     if (pluginUri == nullptr || !(rate > 0.0) || !std::isfinite(rate))
         return false;
     int largest = 0;
@@ -86,7 +78,7 @@ bool IPlugLV2::Instantiate(const char* pluginUri, double rate, const LV2_Feature
         stateKey = map->map(map->handle, (std::string(pluginUri) + "#state").c_str());
         chunkType = map->map(map->handle, LV2_ATOM__Chunk);
         const auto* options =
-            static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+            static_cast<const LV2_Options_Option*>(FindLV2Feature(features, LV2_OPTIONS__options));
         largest = LargestBlockFromOptions(options, *map);
     }
     LoadPreset(0);

@@ -1,5 +1,7 @@
 #include "lv2/IPlugLV2UI.h"
 
+#include "lv2/LV2Features.h"
+
 #include <cstring>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
@@ -7,22 +9,12 @@
 
 namespace
 {
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
-    {
-        if (std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
-
 // The host's ui:scaleFactor, or 0 when it names none (or the map to read it with).
 double ScaleFromOptions(const LV2_Feature* const* features)
 {
     const auto* options =
-        static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
-    const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+        static_cast<const LV2_Options_Option*>(FindLV2Feature(features, LV2_OPTIONS__options));
+    const auto* map = static_cast<const LV2_URID_Map*>(FindLV2Feature(features, LV2_URID__map));
     if (options == nullptr || map == nullptr)
         return 0.0;
     const LV2_URID key = map->map(map->handle, LV2_UI__scaleFactor);
@@ -65,14 +57,14 @@ IPlugLV2UI::~IPlugLV2UI()
 bool IPlugLV2UI::Open(LV2UI_Write_Function write, LV2UI_Controller controller,
                       const LV2_Feature* const* features, LV2UI_Widget* widget)
 {
-    void* parent = const_cast<void*>(FindFeature(features, LV2_UI__parent));
+    void* parent = FindLV2Feature(features, LV2_UI__parent);
     IEditor* shown = Editor();
     if (parent == nullptr || write == nullptr || widget == nullptr || shown == nullptr)
         return false;
     writeFunction = write;
     hostController = controller;
-    resize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize));
-    touch = static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch));
+    resize = static_cast<const LV2UI_Resize*>(FindLV2Feature(features, LV2_UI__resize));
+    touch = static_cast<const LV2UI_Touch*>(FindLV2Feature(features, LV2_UI__touch));
     // A factor the editor can't draw at (below 1, above 4) leaves it at 1×.
     if (const double scale = ScaleFromOptions(features); scale > 0.0)
         shown->SetScaleFactor(scale);

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # packaging/package.sh DIST VERSION
 # Makes the release packages in DIST from what the builds installed there ("ZarvoLimiter
-# x64.vst3", ZarvoLimiter.vst3 and zarvo-render):
+# x64.vst3", ZarvoLimiter.vst3, ZarvoLimiter.lv2 and zarvo-render):
 #   ZarvoLimiter-VERSION-win64-setup.exe    the Windows installer (packaging/make-installer.sh)
 #   ZarvoLimiter-VERSION-win64.zip          the Windows bundle folder and INSTALL.txt
-#   ZarvoLimiter-VERSION-linux-x86_64.tar.gz  one folder of that name: the Linux bundle,
-#                                           zarvo-render and INSTALL.txt
+#   ZarvoLimiter-VERSION-linux-x86_64.tar.gz  one folder of that name: the Linux VST3 and LV2
+#                                           bundles, zarvo-render and INSTALL.txt
 #   SHA256SUMS                              the three packages' checksums
 set -euo pipefail
 
@@ -20,7 +20,8 @@ version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 win_bundle="ZarvoLimiter x64.vst3"
 linux_bundle="ZarvoLimiter.vst3"
-for needed in "$win_bundle" "$linux_bundle" zarvo-render; do
+lv2_bundle="ZarvoLimiter.lv2"
+for needed in "$win_bundle" "$linux_bundle" "$lv2_bundle" zarvo-render; do
   [ -e "$dist/$needed" ] || die "$dist/$needed is missing"
 done
 
@@ -42,7 +43,7 @@ rm -f "$dist/$zip"
 (cd "$work/win64" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -q -X -D "$dist/$zip" -@)
 
 mkdir -p "$work/$linux"
-cp -r "$dist/$linux_bundle" "$dist/zarvo-render" "$work/$linux/"
+cp -r "$dist/$linux_bundle" "$dist/$lv2_bundle" "$dist/zarvo-render" "$work/$linux/"
 note INSTALL-linux.txt >"$work/$linux/INSTALL.txt"
 tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner -czf "$dist/$linux.tar.gz" "$linux"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # packaging/tests/archives-test.sh DIST VERSION SCRATCH
 # The archives in DIST hold exactly the files a manual install needs, with the bytes of DIST's
-# bundles; SHA256SUMS covers the three packages and checks out; zarvo-render runs from the
+# bundles (the Linux one also the LV2 bundle, which lv2info finds there); SHA256SUMS covers the three packages and checks out; zarvo-render runs from the
 # unpacked Linux folder with the bundle beside it and says VERSION. Exits 77 (skipped) when DIST
 # has no packages of VERSION (scripts/make-dist.sh makes them).
 set -euo pipefail
@@ -37,6 +37,11 @@ grep -q 'C:\\Program Files\\Common Files\\VST3' "$scratch/win64/INSTALL.txt" ||
 
 bundle="ZarvoLimiter.vst3"
 expect "the files in $linux.tar.gz" "$linux/INSTALL.txt
+$linux/ZarvoLimiter.lv2/ZarvoLimiter.so
+$linux/ZarvoLimiter.lv2/ZarvoLimiter.ttl
+$linux/ZarvoLimiter.lv2/ZarvoLimiter_ui.so
+$linux/ZarvoLimiter.lv2/manifest.ttl
+$linux/ZarvoLimiter.lv2/presets.ttl
 $linux/$bundle/${snapshots}.png
 $linux/$bundle/${snapshots}_2.0x.png
 $linux/$bundle/Contents/Resources/moduleinfo.json
@@ -44,7 +49,11 @@ $linux/$bundle/Contents/x86_64-linux/ZarvoLimiter.so
 $linux/zarvo-render" "$(tar -tzf "$dist/$linux.tar.gz" | grep -v '/$' | LC_ALL=C sort)"
 tar -xzf "$dist/$linux.tar.gz" -C "$scratch"
 expect "the bundle in $linux.tar.gz" "" "$(diff -r "$dist/$bundle" "$scratch/$linux/$bundle" 2>&1)"
-for folder in '~/.vst3' /usr/lib/vst3; do
+expect "the LV2 bundle in $linux.tar.gz" "" \
+  "$(diff -r "$dist/ZarvoLimiter.lv2" "$scratch/$linux/ZarvoLimiter.lv2" 2>&1)"
+LV2_PATH="$scratch/$linux" lv2info urn:vostrel:zarvolimiter >/dev/null 2>&1 ||
+  fail "lv2info finds no plug-in in the unpacked LV2 bundle"
+for folder in '~/.vst3' /usr/lib/vst3 '~/.lv2' /usr/lib/lv2; do
   grep -qF "$folder" "$scratch/$linux/INSTALL.txt" || fail "the Linux install note misses $folder"
 done
 expect "zarvo-render --version" "zarvo-render $version" "$("$scratch/$linux/zarvo-render" --version 2>&1)"

@@ -188,20 +188,19 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
 
 // Four entries at once: the indices by AVX, the four entries by plain loads (a gather is slower
 // on the processors measured). Same entries as the scalar loop.
-inline __attribute__((always_inline, target("avx2"))) __m256d
-lookup_four(__m256d x, __m256d factor, const double* table)
+inline __attribute__((always_inline, target("avx2"))) __m256d lookup_four(__m256d x, __m256d factor,
+                                                                          const double* table)
 {
     __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, x), _mm256_set1_pd(64.0));
     index = _mm256_max_pd(_mm256_min_pd(index, _mm256_set1_pd(kGainTableSize - 1)),
                           _mm256_set1_pd(-1.0));
-    const __m128i j =
-        _mm_and_si128(_mm256_cvttpd_epi32(index), _mm_set1_epi32(kGainTableSize - 1));
+    const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(index), _mm_set1_epi32(kGainTableSize - 1));
     const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
     const std::uint64_t high = static_cast<std::uint64_t>(_mm_extract_epi64(j, 1));
     const __m128d first =
         _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(low)), table + (low >> 32));
-    const __m128d second = _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(high)),
-                                        table + (high >> 32));
+    const __m128d second =
+        _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(high)), table + (high >> 32));
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(first), second, 1);
 }
 
@@ -228,8 +227,7 @@ std::int64_t lookup_vectors(const double* in, double* out, std::int64_t frame_co
 
 } // namespace
 
-void lookup_gains(const double* in, double* out, std::int64_t n, double scale,
-                  const double* table)
+void lookup_gains(const double* in, double* out, std::int64_t n, double scale, const double* table)
 {
     std::int64_t i = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -238,7 +236,6 @@ void lookup_gains(const double* in, double* out, std::int64_t n, double scale,
     for (; i < n; ++i)
         out[i] = table[gain_table_index(in[i], scale)];
 }
-
 
 namespace
 {
@@ -330,9 +327,9 @@ bool run_tiled(const FusedOp* begin, const FusedOp* end, std::int64_t n)
 // Read, square, lookup for samples [i, end), one sample at a time: x from the caller's array
 // (zero past it), then x, x² and the gain stored.
 template <typename Source>
-inline __attribute__((always_inline)) void read_square_lookup_scalar(
-    const Source* source, double* x_out, double* power_out, double* gain_out, std::int64_t i,
-    std::int64_t end, double scale, const double* table)
+inline __attribute__((always_inline)) void
+read_square_lookup_scalar(const Source* source, double* x_out, double* power_out, double* gain_out,
+                          std::int64_t i, std::int64_t end, double scale, const double* table)
 {
     for (; i < end; ++i)
     {
@@ -370,8 +367,7 @@ read_square_lookup_avx2(const Source* source, double* x_out, double* power_out, 
         _mm256_storeu_pd(gain_out + i, lookup_four(power, factor, table));
     }
     read_square_lookup_scalar(source, x_out, power_out, gain_out, i, inside, scale, table);
-    read_square_lookup_scalar<Source>(nullptr, x_out, power_out, gain_out, inside, n, scale,
-                                      table);
+    read_square_lookup_scalar<Source>(nullptr, x_out, power_out, gain_out, inside, n, scale, table);
 }
 #endif
 
@@ -387,8 +383,7 @@ void read_square_lookup(const Source* source, double* x_out, double* power_out, 
     }
 #endif
     read_square_lookup_scalar(source, x_out, power_out, gain_out, 0, inside, scale, table);
-    read_square_lookup_scalar<Source>(nullptr, x_out, power_out, gain_out, inside, n, scale,
-                                      table);
+    read_square_lookup_scalar<Source>(nullptr, x_out, power_out, gain_out, inside, n, scale, table);
 }
 
 // ops: kRead, kSquare of its output, kLookup of that.
@@ -402,8 +397,8 @@ bool run_read_square_lookup(const FusedOp* ops, const FusedOp*, std::int64_t n)
     const std::int64_t inside = caller_frames_left(read, n);
     const std::int64_t at = *read.position;
     if (*read.float_in != nullptr)
-        read_square_lookup(inside > 0 ? *read.float_in + at : nullptr, read.out, power.out, lookup.out, inside, n,
-                           *lookup.setting, lookup.table);
+        read_square_lookup(inside > 0 ? *read.float_in + at : nullptr, read.out, power.out,
+                           lookup.out, inside, n, *lookup.setting, lookup.table);
     else
         read_square_lookup(inside > 0 ? *read.double_in + at : nullptr, read.out, power.out,
                            lookup.out, inside, n, *lookup.setting, lookup.table);
@@ -450,7 +445,8 @@ multiply_scale_write_avx2(const double* gain, const double* signal, double* prod
     std::int64_t i = 0;
     for (; i + 4 <= inside; i += 4)
     {
-        const __m256d product = _mm256_mul_pd(_mm256_loadu_pd(gain + i), _mm256_loadu_pd(signal + i));
+        const __m256d product =
+            _mm256_mul_pd(_mm256_loadu_pd(gain + i), _mm256_loadu_pd(signal + i));
         _mm256_storeu_pd(product_out + i, product);
         const __m256d scaled = _mm256_mul_pd(product, factor);
         _mm256_storeu_pd(scaled_out + i, scaled);
@@ -470,8 +466,7 @@ void multiply_scale_write(const double* gain, const double* signal, double* prod
 #if defined(__SSE2__) && defined(__x86_64__)
     if (has_avx2)
     {
-        multiply_scale_write_avx2(gain, signal, product_out, scaled_out, target, inside, n,
-                                  volume);
+        multiply_scale_write_avx2(gain, signal, product_out, scaled_out, target, inside, n, volume);
         return;
     }
 #endif

@@ -33,8 +33,7 @@ inline std::int32_t gain_table_index(double x, double scale)
 }
 
 // out[i] = table[gain_table_index(in[i], scale)], with vector index arithmetic.
-void lookup_gains(const double* in, double* out, std::int64_t n, double scale,
-                  const double* table);
+void lookup_gains(const double* in, double* out, std::int64_t n, double scale, const double* table);
 
 // One element-wise filter port of a fused run (see BaseFilter's render plan): what it computes
 // for each sample, where its operands and result live, and the settings it reads when the run

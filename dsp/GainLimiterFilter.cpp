@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <type_traits>
 
-
 namespace Zarvo
 {
 namespace

@@ -99,11 +99,15 @@ private:
     double ceiling_target = 1; // linear, a float value
     double ceiling_step = 0;   // per sample, positive
     int fade_samples = 1;
+    int ramp_samples = 1;
     double weight[kSourceCount] = {1, 0, 0}; // of Off, sample-peak and true-peak output
     double last_reduction = 0;
-    std::vector<double> ceiling_buffer;            // per sample of a piece
-    std::vector<double> mix_buffer;                // the mix, or one source's output
-    std::vector<double> source_buffer;             // the other source's output while crossfading
+    std::vector<double> ceiling_buffer; // per sample of a piece
+    std::vector<double> mix_buffer;     // the mix, or one source's output
+    std::vector<double> source_buffer;  // the other source's output while crossfading
+    std::vector<double> piece_buffer;   // a piece's output before it is written as Sample
+    bool running[kSourceCount] = {false, false, false};
+    long long filled[kSourceCount] = {0, 0, 0};    // samples an engine has taken since its reset
     std::unique_ptr<Engine> engines[kSourceCount]; // [0] unused: Off is the input itself
 };
 

@@ -110,6 +110,13 @@ TEST(Ceiling, LatencyFollowsTheModeAndTheHostIsTold)
         const auto loudest = std::max_element(
             out.begin(), out.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(loudest - out.begin(), 1000 + static_cast<long>(latency));
+
+        // Bypassed, the plug-in keeps its latency and its delay, the click untouched.
+        ASSERT_TRUE(plugin->SetParam(kBypass, 1.0));
+        const std::vector<double> bypassed = Play<double>(*plugin, click, 256);
+        EXPECT_EQ(plugin->Processor()->getLatencySamples(), latency);
+        EXPECT_EQ(bypassed[1000 + latency], 0.25);
+        ASSERT_TRUE(plugin->SetParam(kBypass, 0.0));
     }
 }
 

@@ -157,8 +157,7 @@ template <class Binding> void ZarvoLimiterOn<Binding>::WriteStateRecords(IStateR
 {
     // At its defaults the ceiling adds nothing: the state is then byte for byte the first
     // release's.
-    const double settings[2] = {this->Param(kCeilingMode)->Value(),
-                                this->Param(kCeiling)->Value()};
+    const double settings[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
     if (settings[0] != LimiterParams::kCeilingOff ||
         settings[1] != LimiterParams::kDefaultCeilingDb)
         records.PutDoubles(IStateRecords::Tag("ceil"), settings, 2);
@@ -260,8 +259,7 @@ template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double l
     // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
     if (lowest < 1.0 && reductionMeter->Listening())
         reductionMeter->Publish(static_cast<float>(1.0 - lowest));
-    // The reading in dB, at most its range's 60 (a gain of 0 would be infinite).
-    const double reductionDb = lowest < 1.0 ? std::min(-20.0 * std::log10(lowest), 60.0) : 0.0;
+    const double reductionDb = LimiterParams::ReductionDb(lowest);
     this->Param(kGainReduction)->SetValue(reductionDb);
 }
 

@@ -30,5 +30,21 @@ template <typename SampleType> void ApplyGainFilter<SampleType>::compute(std::in
     }
 }
 
+template <typename SampleType>
+bool ApplyGainFilter<SampleType>::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if constexpr (!std::is_same<SampleType, double>::value)
+        return false;
+    for (std::size_t c = 0; c < this->output_data.size(); ++c)
+    {
+        detail::FusedOp op{detail::FusedOp::kMultiply};
+        op.a = this->input_data[2 * c];
+        op.b = this->input_data[2 * c + 1];
+        op.out = this->output_data[c];
+        ops.push_back(op);
+    }
+    return true;
+}
+
 template class ApplyGainFilter<double>;
 } // namespace Zarvo

@@ -2,6 +2,7 @@
 #include "TypedBaseFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zarvo
 {
@@ -15,6 +16,7 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 };
 
 extern template class ApplyGainFilter<double>;

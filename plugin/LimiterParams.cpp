@@ -2,7 +2,9 @@
 
 #include "framework/IPlugBase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace LimiterParams
 {
@@ -50,6 +52,28 @@ double SmoothingFactor(double ms, double fs)
     if (ms == 0.0)
         return 0.0;
     return std::exp(-1.0 / (ms * 0.001 * fs));
+}
+
+double ReductionDb(double gain)
+{
+    constexpr double kMostDb = 60.0;
+    if (!(gain > 0.001)) // 60 dB; also 0 and NaN
+        return kMostDb;
+    if (gain >= 1.0)
+        return 0.0;
+    // gain = 2^e × m with m in [1, 2): log2(gain) = e + log2(m), and log2(m) from the series of
+    // atanh in t = (m − 1) ÷ (m + 1), t in [0, 1/3].
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &gain, sizeof bits);
+    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+    double m = 0.0;
+    std::memcpy(&m, &bits, sizeof m);
+    const double t = (m - 1.0) / (m + 1.0);
+    const double t2 = t * t;
+    const double series = t * (1.0 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 / 9))));
+    const double log2Gain = e + 2.0 / 0.69314718055994531 * series;
+    return std::min(-6.0205999132796239 * log2Gain, kMostDb);
 }
 
 std::int32_t WholeHertz(double fs)

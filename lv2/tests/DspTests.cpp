@@ -196,6 +196,7 @@ TEST(LV2Dsp, ReportsGainReductionLatencyAndBypass)
         std::vector<float> silence(256), output(256);
         lv2.Render(silence.data(), output.data(), 256, 256);
         EXPECT_EQ(lv2.Control("latency"), static_cast<float>(core.LatencySamples()));
+        EXPECT_EQ(core.LatencySamples() > 0, mode != 0); // a lookahead only with a ceiling
     }
 
     // Enabled is inverted bypass: 0 passes the input through untouched.

@@ -160,10 +160,10 @@ void IPlugLV2UI::Touch(int paramIdx, bool grabbed)
 {
     if (paramIdx < 0 || paramIdx >= ParamCount())
         return;
-    auto open = touching[static_cast<std::size_t>(paramIdx)];
-    if (open == grabbed)
+    const auto idx = static_cast<std::size_t>(paramIdx);
+    if (touching[idx] == grabbed)
         return;
-    open = grabbed;
+    touching[idx] = grabbed;
     if (touch != nullptr && touch->touch != nullptr)
         touch->touch(touch->handle, layout.ParamPort(paramIdx), grabbed);
 }

@@ -1,5 +1,7 @@
 #include "ElementwiseLoops.h"
 
+#include <limits>
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -111,6 +113,25 @@ const bool has_avx = false;
 const bool has_avx2 = false;
 #endif
 } // namespace
+
+double lowest(const double* a, std::int64_t n)
+{
+    // Four running minima, so that the comparisons don't wait on each other.
+    double low[4] = {
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    std::int64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        for (int k = 0; k < 4; ++k)
+            low[k] = a[i + k] < low[k] ? a[i + k] : low[k];
+    }
+    for (; i < n; ++i)
+        low[0] = a[i] < low[0] ? a[i] : low[0];
+    const double pair0 = low[0] < low[1] ? low[0] : low[1];
+    const double pair1 = low[2] < low[3] ? low[2] : low[3];
+    return pair0 < pair1 ? pair0 : pair1;
+}
 
 void multiply(const double* a, const double* b, double* out, std::int64_t n)
 {
@@ -320,6 +341,8 @@ bool run_tiled(const FusedOp* begin, const FusedOp* end, std::int64_t n)
     {
         if (op->kind == FusedOp::kRead || op->kind == FusedOp::kWrite)
             *op->position += n;
+        if (op->kind == FusedOp::kMultiply && op->minimum != nullptr)
+            *op->minimum = lowest(op->a, n);
     }
     return true;
 }
@@ -412,10 +435,11 @@ template <typename Target>
 inline __attribute__((always_inline)) void
 multiply_scale_write_scalar(const double* gain, const double* signal, double* product_out,
                             double* scaled_out, Target* target, std::int64_t i, std::int64_t end,
-                            double volume)
+                            double volume, double& low)
 {
     for (; i < end; ++i)
     {
+        low = gain[i] < low ? gain[i] : low;
         const double product = gain[i] * signal[i];
         product_out[i] = product;
         const double scaled = product * volume;
@@ -439,40 +463,52 @@ template <typename Target>
 __attribute__((target("avx2"))) void
 multiply_scale_write_avx2(const double* gain, const double* signal, double* product_out,
                           double* scaled_out, Target* target, std::int64_t inside, std::int64_t n,
-                          double volume)
+                          double volume, double& low)
 {
     const __m256d factor = _mm256_set1_pd(volume);
+    __m256d low4 = _mm256_set1_pd(low);
     std::int64_t i = 0;
     for (; i + 4 <= inside; i += 4)
     {
-        const __m256d product =
-            _mm256_mul_pd(_mm256_loadu_pd(gain + i), _mm256_loadu_pd(signal + i));
+        const __m256d g = _mm256_loadu_pd(gain + i);
+        low4 = _mm256_min_pd(g, low4); // a NaN gain leaves the minimum as it was
+        const __m256d product = _mm256_mul_pd(g, _mm256_loadu_pd(signal + i));
         _mm256_storeu_pd(product_out + i, product);
         const __m256d scaled = _mm256_mul_pd(product, factor);
         _mm256_storeu_pd(scaled_out + i, scaled);
         store_four(target + i, scaled);
     }
-    multiply_scale_write_scalar(gain, signal, product_out, scaled_out, target, i, inside, volume);
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, low4);
+    for (const double lane : lanes)
+        low = lane < low ? lane : low;
+    multiply_scale_write_scalar(gain, signal, product_out, scaled_out, target, i, inside, volume,
+                                low);
     multiply_scale_write_scalar<Target>(gain, signal, product_out, scaled_out, nullptr, inside, n,
-                                        volume);
+                                        volume, low);
 }
 #endif
 
+// Returns the lowest gain of the block (+∞ for none).
 template <typename Target>
-void multiply_scale_write(const double* gain, const double* signal, double* product_out,
-                          double* scaled_out, Target* target, std::int64_t inside, std::int64_t n,
-                          double volume)
+double multiply_scale_write(const double* gain, const double* signal, double* product_out,
+                            double* scaled_out, Target* target, std::int64_t inside, std::int64_t n,
+                            double volume)
 {
+    double low = std::numeric_limits<double>::infinity();
 #if defined(__SSE2__) && defined(__x86_64__)
     if (has_avx2)
     {
-        multiply_scale_write_avx2(gain, signal, product_out, scaled_out, target, inside, n, volume);
-        return;
+        multiply_scale_write_avx2(gain, signal, product_out, scaled_out, target, inside, n, volume,
+                                  low);
+        return low;
     }
 #endif
-    multiply_scale_write_scalar(gain, signal, product_out, scaled_out, target, 0, inside, volume);
+    multiply_scale_write_scalar(gain, signal, product_out, scaled_out, target, 0, inside, volume,
+                                low);
     multiply_scale_write_scalar<Target>(gain, signal, product_out, scaled_out, nullptr, inside, n,
-                                        volume);
+                                        volume, low);
+    return low;
 }
 
 // ops: kMultiply, kScale of its output, kWrite of that.
@@ -483,14 +519,15 @@ bool run_multiply_scale_write(const FusedOp* ops, const FusedOp*, std::int64_t n
     const FusedOp& write = ops[2];
     const std::int64_t inside = caller_frames_left(write, n);
     const std::int64_t at = *write.position;
-    if (*write.float_out != nullptr)
-        multiply_scale_write(product.a, product.b, product.out, volume.out,
-                             inside > 0 ? *write.float_out + at : nullptr, inside, n,
-                             *volume.setting);
-    else
-        multiply_scale_write(product.a, product.b, product.out, volume.out,
-                             inside > 0 ? *write.double_out + at : nullptr, inside, n,
-                             *volume.setting);
+    const double low = *write.float_out != nullptr
+                           ? multiply_scale_write(product.a, product.b, product.out, volume.out,
+                                                  inside > 0 ? *write.float_out + at : nullptr,
+                                                  inside, n, *volume.setting)
+                           : multiply_scale_write(product.a, product.b, product.out, volume.out,
+                                                  inside > 0 ? *write.double_out + at : nullptr,
+                                                  inside, n, *volume.setting);
+    if (product.minimum != nullptr)
+        *product.minimum = low;
     *write.position = at + n;
     return true;
 }

@@ -32,6 +32,9 @@ inline std::int32_t gain_table_index(double x, double scale)
     return static_cast<std::int32_t>(safe);
 }
 
+// The lowest of a[0 .. n), +∞ for none (NaNs are passed over).
+double lowest(const double* a, std::int64_t n);
+
 // out[i] = table[gain_table_index(in[i], scale)], with vector index arithmetic.
 void lookup_gains(const double* in, double* out, std::int64_t n, double scale, const double* table);
 
@@ -48,7 +51,7 @@ struct FusedOp
         kSquare,   // out = a × a, while *setting (the power's memory factor) is 0
         kLookup,   // out = table[trunc(a × *setting × 64)], clamped as the gain computer does,
                    // while *table_stale equals table_fresh
-        kMultiply, // out = a × b
+        kMultiply, // out = a × b; and *minimum = the lowest a of the block, when minimum is set
         kScale,    // out = a × *setting
         kWrite,    // the caller's array at *position = a (narrowed to float), up to *frames
     };
@@ -60,6 +63,7 @@ struct FusedOp
     const double* table = nullptr;
     const std::int32_t* table_stale = nullptr;
     std::int32_t table_fresh = 0;
+    double* minimum = nullptr;
     // kRead and kWrite: the caller's array (one of the two is set), its length and the frames
     // already read or written, advanced by each block.
     const double* const* double_in = nullptr;

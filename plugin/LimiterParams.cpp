@@ -61,18 +61,28 @@ double ReductionDb(double gain)
         return kMostDb;
     if (gain >= 1.0)
         return 0.0;
-    // gain = 2^e × m with m in [1, 2): log2(gain) = e + log2(m), and log2(m) from the series of
-    // atanh in t = (m − 1) ÷ (m + 1), t in [0, 1/3].
+    // gain = 2^e × m with m in [√½, √2): log2(gain) = e + log2(m), log2(m) = p(m − 1) with p
+    // the polynomial of degree 6 through the Chebyshev nodes of that interval (within 2e-6).
     std::uint64_t bits = 0;
     std::memcpy(&bits, &gain, sizeof bits);
-    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
     bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
     double m = 0.0;
     std::memcpy(&m, &bits, sizeof m);
-    const double t = (m - 1.0) / (m + 1.0);
-    const double t2 = t * t;
-    const double series = t * (1.0 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 / 9))));
-    const double log2Gain = e + 2.0 / 0.69314718055994531 * series;
+    if (m > 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++e;
+    }
+    const double x = m - 1.0;
+    const double log2m =
+        -1.6958884141859574e-06 +
+        x * (1.4427095003437826 +
+             x * (-0.7210209472286572 +
+                  x * (0.4795877722134554 +
+                       x * (-0.3693692175744171 +
+                            x * (0.3199141276901098 + x * -0.19654827796123167)))));
+    const double log2Gain = e + log2m;
     return std::min(-6.0205999132796239 * log2Gain, kMostDb);
 }
 

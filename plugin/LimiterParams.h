@@ -49,7 +49,7 @@ double SmoothingFactor(double ms, double fs);
 
 // The reduction of a gain in dB, −20·log10(gain), for the "Gain Reduction" reading: 0 for a
 // gain of 1 or more, at most the reading's 60 (also for 0 or NaN). Within 0.001 dB of the exact
-// value, with no library call: it runs on the audio thread once per block.
+// value, with no library call or division: it runs on the audio thread once per block.
 double ReductionDb(double gain);
 
 // The sample rate in whole hertz, truncated toward zero; a rate that fits no 32-bit integer

@@ -1,6 +1,7 @@
 #pragma once
 // The limiter's member definitions, included once by each format's instantiation.
 #include "ZarvoVersion.h"
+#include "dsp/ElementwiseLoops.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
@@ -227,30 +228,20 @@ void ZarvoLimiterOn<Binding>::RenderWithCeiling(const Sample* in, Sample* out, i
 
 template <class Binding> double ZarvoLimiterOn<Binding>::LowestGain(int nFrames)
 {
+    // The gain stage keeps the block's lowest smoothed gain as it multiplies.
+    if (!gainSettling)
+        return apply_gain_filter.gain_minimum();
     const double* smoothed = attack_release_filter.output_block(0);
     const double* target = gain_limiter_filter.output_block(0);
     if (smoothed == nullptr || target == nullptr || nFrames < 1)
         return 1.0;
-    const double* gains = smoothed;
-    if (gainSettling)
+    // Settled once the last smoothed gain is within 0.01 dB of the static one.
+    if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
     {
-        // Settled once the last smoothed gain is within 0.01 dB of the static one.
-        if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
-            gainSettling = false;
-        else
-            gains = target;
+        gainSettling = false;
+        return apply_gain_filter.gain_minimum();
     }
-    // Four running minima, so that the comparisons don't wait on each other.
-    double low[4] = {gains[0], gains[0], gains[0], gains[0]};
-    int i = 0;
-    for (; i + 4 <= nFrames; i += 4)
-    {
-        for (int k = 0; k < 4; ++k)
-            low[k] = gains[i + k] < low[k] ? gains[i + k] : low[k];
-    }
-    for (; i < nFrames; ++i)
-        low[0] = gains[i] < low[0] ? gains[i] : low[0];
-    return std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    return Zarvo::detail::lowest(target, nFrames);
 }
 
 template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double lowestGain)
@@ -259,8 +250,18 @@ template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double l
     // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
     if (lowest < 1.0 && reductionMeter->Listening())
         reductionMeter->Publish(static_cast<float>(1.0 - lowest));
-    const double reductionDb = LimiterParams::ReductionDb(lowest);
-    this->Param(kGainReduction)->SetValue(reductionDb);
+    blockGain = lowest;
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::UpdateReadings()
+{
+    // The reading moves only when the reduction moves by 0.01 dB or more (its display shows
+    // tenths): a steady reduction costs the block two comparisons, not a conversion.
+    if (blockGain > readingGain * 1.0011519 || blockGain < readingGain * 0.9988494)
+    {
+        readingGain = blockGain;
+        this->Param(kGainReduction)->SetValue(LimiterParams::ReductionDb(blockGain));
+    }
 }
 
 template <class Binding> void ZarvoLimiterOn<Binding>::EditorOpened()

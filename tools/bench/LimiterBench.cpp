@@ -380,6 +380,8 @@ public:
         plugin.setActive(false);
         plugin.terminate();
         changes->release();
+        if (readings != nullptr)
+            readings->release();
     }
     Vst3Side(const Vst3Side&) = delete;
     Vst3Side& operator=(const Vst3Side&) = delete;
@@ -391,6 +393,8 @@ public:
         in_channels[0] = const_cast<float*>(in);
         out_channels[0] = out;
         data.numSamples = n;
+        if (readings != nullptr)
+            readings->Clear();
         plugin.process(data);
     }
     void process64(const double* in, double* out, std::int32_t n)
@@ -408,6 +412,13 @@ public:
         changes->AddChange(static_cast<Steinberg::Vst::ParamID>(param), 0, normalized);
     }
     void clear_changes() { changes->Clear(); }
+    // From now on the blocks take an output change list, as a host's do, emptied before each
+    // block: the plug-in reports its reading there.
+    void take_readings()
+    {
+        readings = new vst3host::HostParameterChanges(8, 4);
+        data.outputParameterChanges = readings;
+    }
     // Blocks before a scene is timed: the first sizes the arrays, the following ones finish
     // the gain table the set-up's Softness left.
     void warm_up()
@@ -421,6 +432,7 @@ public:
 private:
     BenchLimiter& plugin;
     vst3host::HostParameterChanges* changes;
+    vst3host::HostParameterChanges* readings = nullptr;
     float* in_channels[1] = {};
     float* out_channels[1] = {};
     double* in_channel64 = nullptr;
@@ -635,6 +647,24 @@ void BM_Process32(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 32);
 }
 BENCHMARK(BM_Process32);
+
+// The same with the host's output change list, where every block reports the reduction reading.
+void BM_Process32WithReadings(benchmark::State& state)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    host.take_readings();
+    const std::vector<float>& input = test_signal_float();
+    std::vector<float> output(input.size());
+    std::int64_t start = 0;
+    for (auto _ : state)
+    {
+        host.process(input.data() + start, output.data() + start, 32);
+        start = (start + 32) % kSignalFrames;
+    }
+    state.SetItemsProcessed(state.iterations() * 32);
+}
+BENCHMARK(BM_Process32WithReadings);
 
 void report_side_by_side()
 {

@@ -147,11 +147,17 @@ void IPlugLV2::Run(std::uint32_t nFrames)
         float* out = audioOut != nullptr ? audioOut + offset : nullptr;
         RunMonoBlockFloat(in, out, n);
     }
+    bool readingsUpdated = false;
     for (int i = 0; i < ParamCount(); ++i)
     {
         float* port = paramPorts[static_cast<std::size_t>(i)];
-        if (port != nullptr && Param(i)->IsOutput())
-            *port = static_cast<float>(Param(i)->Value());
+        if (port == nullptr || !Param(i)->IsOutput())
+            continue;
+        // The effect brings its readings up to date only when some port takes them.
+        if (!readingsUpdated)
+            UpdateReadings();
+        readingsUpdated = true;
+        *port = static_cast<float>(Param(i)->Value());
     }
     if (latencyPort != nullptr)
         *latencyPort = static_cast<float>(LatencySamples());

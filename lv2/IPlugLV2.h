@@ -29,7 +29,8 @@
 // 2. A preset (pset:Preset) is a set of port values: road 1.
 // 3. The host restores state: the project state blob (IPlugBase::LoadProjectState), whose
 //    values the next Run leaves alone until the host writes a port again.
-// 4. After each Run the output readings (Gain Reduction) and the latency go to their ports.
+// 4. After each Run the output readings (Gain Reduction, brought up to date by UpdateReadings
+//    when a port for them is connected) and the latency go to their ports.
 class IPlugLV2 : public IPlugBase
 {
 public:

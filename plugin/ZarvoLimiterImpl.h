@@ -89,6 +89,9 @@ template <class Binding> void ZarvoLimiterOn<Binding>::ResetProcessing()
     // The ceiling's lookahead is whole samples at the new rate; the bypass delay line gets room
     // for the longest one, so that a mode change never allocates.
     const double fs = this->SampleRate() > 0.0 ? this->SampleRate() : 44100.0;
+    // The stage starts at the parameter's ceiling (the set-up puts it there at once), also
+    // before the host ever changes it.
+    ceiling.set_ceiling_db(this->Param(kCeiling)->Value());
     ceiling.setup(fs, kCeilingPiece);
     this->ReserveLatency(
         Zarvo::CeilingLimiter::latency_samples(Zarvo::CeilingLimiter::kTruePeak, fs));
@@ -157,8 +160,7 @@ template <class Binding> void ZarvoLimiterOn<Binding>::WriteStateRecords(IStateR
 {
     // At its defaults the ceiling adds nothing: the state is then byte for byte the first
     // release's.
-    const double settings[2] = {this->Param(kCeilingMode)->Value(),
-                                this->Param(kCeiling)->Value()};
+    const double settings[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
     if (settings[0] != LimiterParams::kCeilingOff ||
         settings[1] != LimiterParams::kDefaultCeilingDb)
         records.PutDoubles(IStateRecords::Tag("ceil"), settings, 2);

@@ -94,6 +94,11 @@ void TruePeakMeter::Run(std::size_t points)
     const float* x = window.data();
     float* s = sum.data();
     float high = 0.0f;
+    // Points whose window reaches before the first sample are left out: what was before the
+    // start is unknown, and taking it as silence would count the edge's ringing as a peak.
+    const std::size_t begin =
+        std::min(points, static_cast<std::size_t>(std::max<std::int64_t>(0, kHistory - taken)));
+    taken += static_cast<std::int64_t>(points);
     for (int p = 0; p < kFactor - 1; ++p)
     {
         const float* h = Table().values[p];
@@ -105,7 +110,7 @@ void TruePeakMeter::Run(std::size_t points)
             for (std::size_t i = 0; i < points; ++i)
                 s[i] += weight * in[i];
         }
-        for (std::size_t i = 0; i < points; ++i)
+        for (std::size_t i = begin; i < points; ++i)
             high = std::max(high, std::fabs(s[i]));
     }
     peak = std::max(peak, static_cast<double>(high));
@@ -116,9 +121,5 @@ void TruePeakMeter::Run(std::size_t points)
 
 double TruePeakMeter::Peak() const
 {
-    // The points after the last samples, with silence after them.
-    TruePeakMeter tail(*this);
-    const float zeros[TruePeakMeter::kTaps] = {};
-    tail.Add(zeros, kTaps);
-    return tail.peak;
+    return peak;
 }

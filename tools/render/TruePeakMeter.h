@@ -3,8 +3,11 @@
 #include <vector>
 
 // The true peak of one channel: the largest magnitude of the signal oversampled 4× by a
-// windowed-sinc interpolator (16 taps a phase). The original samples are the phase-0 points, so
-// the reading is never below the sample peak. Linear (1.0 is 0 dBTP). [one thread]
+// windowed-sinc interpolator (16 taps a phase, within 0.01 dB up to 0.35 of the rate). The
+// original samples are the phase-0 points, so the reading is never below the sample peak; the
+// interpolated points are those with 16 samples of the channel around them (the first and last
+// 8 samples' in-between points are not measured, so no edge of the file is taken for a peak).
+// Linear (1.0 is 0 dBTP). [one thread]
 class TruePeakMeter
 {
 public:
@@ -16,8 +19,7 @@ public:
     // Takes the next `count` samples of the channel.
     void Add(const float* samples, std::int64_t count);
     void Add(const double* samples, std::int64_t count);
-    // The peak so far, the interpolated points of the last samples included as if silence
-    // followed them.
+    // The peak so far.
     double Peak() const;
 
 private:
@@ -28,4 +30,5 @@ private:
     std::vector<float> window;
     std::vector<float> sum;
     double peak = 0.0;
+    std::int64_t taken = 0; // samples so far
 };

@@ -104,6 +104,10 @@ void IPlugLV2::ConnectPort(std::uint32_t port, void* data)
 
 void IPlugLV2::Activate()
 {
+    // The values the host set before activating are the starting point, not a change while
+    // playing: the ceiling starts at its level and the latency is reported from the first block.
+    IPlugLockGuard guard(PluginLock());
+    ApplyControlPorts();
     ResetProcessing();
 }
 

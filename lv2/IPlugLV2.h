@@ -51,7 +51,8 @@ public:
     // [audio] The host's buffer for a port (borrowed until the next call for that port); other
     // ports are ignored.
     void ConnectPort(std::uint32_t port, void* data);
-    // [instantiation] Clears every history (the output fades in again).
+    // [instantiation] Takes the control ports' values as they are (connected ones), then clears
+    // every history (the output fades in again).
     void Activate();
     // [audio] One host block of nFrames (see above).
     void Run(std::uint32_t nFrames);

@@ -78,6 +78,30 @@ struct TempDir
     std::string path;
 };
 
+// The output lined up with the input, as the renderer writes it: the first `latency` frames the
+// plug-in reports are dropped, and as many frames of silence after the input bring out the rest.
+// inPlace hands the host's one buffer as input and output.
+std::vector<float> RenderAligned(LilvHost::Instance& lv2, const std::vector<float>& input,
+                                 std::size_t block, bool inPlace = false)
+{
+    std::vector<float> output(input.size());
+    if (inPlace)
+    {
+        output = input;
+        lv2.Render(output.data(), output.data(), output.size(), block);
+    }
+    else
+    {
+        lv2.Render(input.data(), output.data(), input.size(), block);
+    }
+    const auto latency = static_cast<std::size_t>(lv2.Control("latency"));
+    std::vector<float> tail(latency);
+    lv2.Render(tail.data(), tail.data(), tail.size(), block);
+    output.insert(output.end(), tail.begin(), tail.end());
+    output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(latency));
+    return output;
+}
+
 // The limiter's own object on the LV2 binding: what the core says for the same settings.
 void SetPlain(ZarvoLimiterLV2& core, int paramIdx, double plain)
 {
@@ -93,6 +117,7 @@ TEST(LV2Dsp, OutputMatchesTheVst3Renderer)
         const char* port;
         const char* renderName;
         float value;
+        const char* renderText = nullptr; // a list item, which the renderer takes by its text
     };
     struct Case
     {
@@ -116,7 +141,12 @@ TEST(LV2Dsp, OutputMatchesTheVst3Renderer)
           {"threshold", "Threshold", -20.0f}}},
         {"sample-peak ceiling",
          nullptr,
-         {{"ceiling_mode", "Ceiling Mode", 1.0f}, {"ceiling", "Ceiling", -3.0f}}},
+         {{"ceiling_mode", "Ceiling Mode", 1.0f, "Sample peak"}, {"ceiling", "Ceiling", -3.0f}}},
+        {"true-peak ceiling over makeup",
+         nullptr,
+         {{"ceiling_mode", "Ceiling Mode", 2.0f, "True peak"},
+          {"makeup_gain", "Makeup Gain", 6.0f},
+          {"threshold", "Threshold", -6.0f}}},
     };
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -133,7 +163,8 @@ TEST(LV2Dsp, OutputMatchesTheVst3Renderer)
         if (c.preset != nullptr)
             command += std::string(" --preset '") + c.preset + "'";
         for (const Setting& s : c.settings)
-            command += " --set '" + std::string(s.renderName) + "=" + std::to_string(s.value) + "'";
+            command += " --set '" + std::string(s.renderName) + "=" +
+                       (s.renderText != nullptr ? s.renderText : std::to_string(s.value)) + "'";
         command += " '" + in + "' '" + out + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::vector<float> rendered = ReadWav(out);
@@ -147,17 +178,15 @@ TEST(LV2Dsp, OutputMatchesTheVst3Renderer)
             ASSERT_TRUE(lv2.Valid());
             for (const Setting& s : c.settings)
                 lv2.Control(s.port) = std::stof(std::to_string(s.value));
-            std::vector<float> output(input.size());
-            lv2.Render(input.data(), output.data(), input.size(), block);
-            EXPECT_LE(LargestDifference(output, rendered), 1e-6);
+            lv2.Reactivate(); // the renderer, too, sets the plug-in up after the settings
+            EXPECT_LE(LargestDifference(RenderAligned(lv2, input, block), rendered), 1e-6);
         }
         // In place: the host hands one buffer as input and output.
         LilvHost::Instance inPlace(host, kRate, 512);
         for (const Setting& s : c.settings)
             inPlace.Control(s.port) = std::stof(std::to_string(s.value));
-        std::vector<float> buffer = input;
-        inPlace.Render(buffer.data(), buffer.data(), buffer.size(), 512);
-        EXPECT_LE(LargestDifference(buffer, rendered), 1e-6);
+        inPlace.Reactivate();
+        EXPECT_LE(LargestDifference(RenderAligned(inPlace, input, 512, true), rendered), 1e-6);
     }
 }
 

@@ -103,6 +103,12 @@ float& LilvHost::Instance::Control(const char* symbol)
     return controls[owner.Port(symbol)];
 }
 
+void LilvHost::Instance::Reactivate()
+{
+    lilv_instance_deactivate(instance);
+    lilv_instance_activate(instance);
+}
+
 void LilvHost::Instance::Render(const float* input, float* output, std::size_t frames,
                                 std::size_t block)
 {

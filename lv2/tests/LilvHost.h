@@ -36,6 +36,8 @@ public:
         bool Valid() const { return instance != nullptr; }
         LilvInstance* Raw() const { return instance; }
         float& Control(const char* symbol);
+        // Deactivates and activates again, as a host does that sets the controls before it plays.
+        void Reactivate();
         // Runs in blocks of `block` frames; output may be input (in place).
         void Render(const float* input, float* output, std::size_t frames, std::size_t block);
         // The state interface's blob, saved or restored directly.

@@ -295,6 +295,8 @@ private:
         bool made;
     };
 
+    // Empties the font cache (ReleaseCaches).
+    static void ReleaseFontCache();
     // Ends the edit of the control holding the mouse (when bound), then ReleaseMouseCapture.
     void ReleaseCaptureForPress();
     bool DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure);

@@ -172,9 +172,16 @@ public:
     double ScaleFactor() const override { return scale; }
     int WindowWidth() const override { return ToPhysical(width); }
     int WindowHeight() const override { return ToPhysical(height); }
+    // Back to 1× with no factor from the host, unless the user chose a size: that one stays.
     void ResetScaleFactor() override;
     // Whether the host has set the factor since the last reset.
     bool HostSetScale() const { return hostScale; }
+    // The user's size (see IEditor): the nearest size of the layout's aspect ratio from 1× to
+    // 4×; taken, the editor draws at width / Width() with the pictures and rules of any display
+    // scale, and a later factor from the host or the system is remembered but changes nothing.
+    bool ConstrainSize(int& width, int& height) const override;
+    bool SetUserSize(int width, int height) override;
+    bool UserSize(int& width, int& height) const override;
     // Logical to physical pixels: round(x × factor).
     int ToPhysical(int logical) const;
     IRectangle ToPhysical(const IRectangle& logical) const;
@@ -274,7 +281,8 @@ protected:
     int TimerIntervalMs() const;
     // Draws at factor from now on (the surface is made anew at the new size and every control
     // is marked dirty), then ScaleChanged. A factor found by the editor itself (fromHost false)
-    // is ignored once the host has set one. True when the scale changed.
+    // is ignored once the host has set one, and every factor while the user's size holds. True
+    // when the scale changed.
     bool ApplyScaleFactor(double factor, bool fromHost);
     // After a change of scale: an open window takes the new size. Default: nothing.
     virtual void ScaleChanged() {}
@@ -306,6 +314,8 @@ private:
     // use; null when there is none.
     LICE_IBitmap* PictureFor(const IBitmapStrip& strip);
     ScaledPicture MakeScaledPicture(const IBitmapStrip& strip);
+    // Draws at factor from now on (see ApplyScaleFactor), whoever asked. True when it changed.
+    bool Rescale(double factor);
     // Copies the physical area dest of the surface from picture at (sourceX, sourceY), at most
     // sourceWidth × sourceHeight of it, clipped to the draw pass.
     void BlitPicture(LICE_IBitmap* picture, const IRectangle& dest, int sourceX, int sourceY,
@@ -321,6 +331,7 @@ private:
     IRectangle physicalDrawArea;
     double scale = 1.0;
     bool hostScale = false;
+    int userWidth = 0; // the window width the user chose; 0: none
     std::vector<ScaledPicture> scaledPictures;
     int mouseCapture = -1;
     int mouseOverIdx = -1;

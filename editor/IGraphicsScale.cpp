@@ -4,6 +4,7 @@
 #include "editor/lice/LICE.h"
 #include "framework/IPlugLock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -142,6 +143,58 @@ void IGraphics::ResetScaleFactor()
     ApplyScaleFactor(1.0, false);
 }
 
+bool IGraphics::ConstrainSize(int& w, int& h) const
+{
+    if (width <= 0 || height <= 0)
+        return IEditor::ConstrainSize(w, h);
+    const auto heightFor = [this](int windowWidth)
+    { return static_cast<int>(std::lround(height * (windowWidth / static_cast<double>(width)))); };
+    const auto distance = [&](int windowWidth)
+    {
+        const double dx = windowWidth - static_cast<double>(w);
+        const double dy = heightFor(windowWidth) - static_cast<double>(h);
+        return dx * dx + dy * dy;
+    };
+    // The closest point of the line of the aspect ratio, then the whole widths around it (the
+    // rounded heights step unevenly), within 1× to 4×.
+    const double along =
+        (static_cast<double>(w) * width + static_cast<double>(h) * height) /
+        (static_cast<double>(width) * width + static_cast<double>(height) * height);
+    const double guess = std::isfinite(along) ? std::clamp(along, 1.0, 4.0) * width : width;
+    const int centre = static_cast<int>(std::lround(guess));
+    int best = std::clamp(centre, width, 4 * width);
+    for (int candidate = std::max(width, centre - 2); candidate <= std::min(4 * width, centre + 2);
+         ++candidate)
+        if (distance(candidate) < distance(best))
+            best = candidate;
+    w = best;
+    h = heightFor(best);
+    return true;
+}
+
+bool IGraphics::SetUserSize(int w, int h)
+{
+    if (!ConstrainSize(w, h))
+        return false;
+    userWidth = w;
+    // The size of a drawn scale takes that scale's own pictures, as the display scale would.
+    double factor = w / static_cast<double>(width);
+    for (const double drawn : kDrawnScales)
+        if (std::lround(width * drawn) == w && std::lround(height * drawn) == h)
+            factor = drawn;
+    Rescale(factor);
+    return true;
+}
+
+bool IGraphics::UserSize(int& w, int& h) const
+{
+    if (userWidth <= 0)
+        return false;
+    w = WindowWidth();
+    h = WindowHeight();
+    return true;
+}
+
 int IGraphics::ToPhysical(int logical) const
 {
     if (scale == 1.0)
@@ -203,15 +256,9 @@ bool IGraphics::ApplyScaleFactor(double factor, bool fromHost)
         hostScale = true;
     else if (hostScale)
         return false;
-    if (factor == scale)
+    if (userWidth > 0)
         return false;
-    ReleaseScaledPictures();
-    scale = factor;
-    if (surface != nullptr)
-        MakeSurface();
-    MarkAllDirty();
-    ScaleChanged();
-    return true;
+    return Rescale(factor);
 }
 
 LICE_IBitmap* IGraphics::PictureFor(const IBitmapStrip& strip)
@@ -290,4 +337,17 @@ IGraphics::ScaledPicture IGraphics::MakeScaledPicture(const IBitmapStrip& strip)
     bitmapCache.entries.push_back(
         BitmapEntry{strip.resourceId, std::move(made), strip.bitmap, key, 1, {}});
     return ScaledPicture{strip.bitmap, bitmap, true};
+}
+
+bool IGraphics::Rescale(double factor)
+{
+    if (factor == scale)
+        return false;
+    ReleaseScaledPictures();
+    scale = factor;
+    if (surface != nullptr)
+        MakeSurface();
+    MarkAllDirty();
+    ScaleChanged();
+    return true;
 }

@@ -103,6 +103,15 @@ public:
     virtual int GetApiKind() const { return apiKind; }
     // [UI thread] The editor changed its size; the binding asks the host to resize its view.
     virtual void EditorSizeChanged(int width, int height) = 0;
+    // [UI thread] The user asks, inside the editor (its resize grip), for a new window size:
+    // the binding asks the host to resize its view to it. True when the host took the size, and
+    // the editor then takes it; false leaves the editor as it is (a host that can't resize).
+    // Default: EditorSizeChanged, taken as granted.
+    virtual bool RequestEditorSize(int width, int height)
+    {
+        EditorSizeChanged(width, height);
+        return true;
+    }
     // [constructing thread] Takes ownership of the editor. Under the lock, every control bound to a
     // parameter (directly or as an auxiliary binding) first shows that parameter's normalised
     // value, then the editor prepares its drawing surface. A null editor changes nothing.

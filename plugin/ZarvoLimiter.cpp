@@ -6,6 +6,7 @@
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
 #include "editor/IReductionMeterControl.h"
+#include "editor/IResizeGripControl.h"
 #include "framework/ModuleHandle.h"
 
 #include <algorithm>
@@ -80,6 +81,8 @@ std::unique_ptr<IGraphics> ZarvoLimiter::MakeEditor()
         this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
     // The reduction meter in the header band, over the groove the background draws.
     graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
+    // The resize grip in the bottom-right corner, over the ridges the background draws.
+    graphics->AddControl(std::make_unique<IResizeGripControl>(this));
     return graphics;
 }
 

@@ -121,6 +121,9 @@ void IGraphics::PrepareDrawing()
 
 void IGraphics::TimerTick(double seconds)
 {
+    // A size from a project loaded meanwhile: the window takes it and the host is asked to.
+    if (plugin.ApplyLoadedEditorSize())
+        plugin.EditorSizeChanged(WindowWidth(), WindowHeight());
     for (const std::unique_ptr<IControl>& control : controls)
         control->OnTimerTick(seconds);
 }

@@ -151,7 +151,8 @@ public:
     LICE_CachedFont* FindFont(ITextStyle& style);
 
     // --- Redrawing, for the window [UI thread] ---------------------------------------------------
-    // The start of every timer tick, at `seconds` of a steady clock: each control's OnTimerTick
+    // The start of every timer tick, at `seconds` of a steady clock: a size from a loaded project
+    // (IPlugBase::ApplyLoadedEditorSize), then each control's OnTimerTick
     // (the meter's ballistics), which may mark controls dirty for this tick's CollectDirtyArea.
     void TimerTick(double seconds);
     // The steady clock's time in seconds, what the windows pass to TimerTick.

@@ -2,6 +2,7 @@
 // pixels, and the process-wide picture cache with the pictures made for each scale.
 #include "editor/IGraphics.h"
 #include "editor/lice/LICE.h"
+#include "framework/IPlugBase.h"
 #include "framework/IPlugLock.h"
 
 #include <algorithm>
@@ -183,6 +184,7 @@ bool IGraphics::SetUserSize(int w, int h)
         if (std::lround(width * drawn) == w && std::lround(height * drawn) == h)
             factor = drawn;
     Rescale(factor);
+    plugin.EditorUserSizeChanged(WindowWidth(), WindowHeight());
     return true;
 }
 

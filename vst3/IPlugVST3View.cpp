@@ -170,6 +170,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
     IEditor* editor = plug.Editor();
     if (editor == nullptr || open)
         return kResultFalse;
+    plug.ApplyLoadedEditorSize();
     // The parent is not kept as the view's system window.
     if (IsType(type, kNativePlatformType))
     {
@@ -215,6 +216,8 @@ tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
         return kResultFalse;
     if (size == nullptr)
         return kInvalidArgument;
+    if (!open)
+        plug.ApplyLoadedEditorSize(); // a project's size (while open, the editor's tick takes it)
     *size =
         scalePending ? pendingSize : ViewRect{0, 0, editor->WindowWidth(), editor->WindowHeight()};
     return kResultOk;

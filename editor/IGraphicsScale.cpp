@@ -5,7 +5,6 @@
 #include "framework/IPlugBase.h"
 #include "framework/IPlugLock.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -156,16 +155,10 @@ bool IGraphics::ConstrainSize(int& w, int& h) const
         const double dy = heightFor(windowWidth) - static_cast<double>(h);
         return dx * dx + dy * dy;
     };
-    // The closest point of the line of the aspect ratio, then the whole widths around it (the
-    // rounded heights step unevenly), within 1× to 4×.
-    const double along =
-        (static_cast<double>(w) * width + static_cast<double>(h) * height) /
-        (static_cast<double>(width) * width + static_cast<double>(height) * height);
-    const double guess = std::isfinite(along) ? std::clamp(along, 1.0, 4.0) * width : width;
-    const int centre = static_cast<int>(std::lround(guess));
-    int best = std::clamp(centre, width, 4 * width);
-    for (int candidate = std::max(width, centre - 2); candidate <= std::min(4 * width, centre + 2);
-         ++candidate)
+    // Every allowed width in turn: the rounded heights step unevenly, so far from the line of
+    // the aspect ratio the nearest size can lie several widths from the line's closest point.
+    int best = width;
+    for (int candidate = width + 1; candidate <= 4 * width; ++candidate)
         if (distance(candidate) < distance(best))
             best = candidate;
     w = best;

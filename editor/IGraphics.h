@@ -218,6 +218,13 @@ public:
     // A move with a button held, while the window has the mouse captured: the captured control
     // gets OnMouseDrag with the movement since the last position, unless there is none.
     void MouseDrag(int x, int y, const IMouseModifiers& mods);
+    // [UI thread] The pointer in window pixels for the mouse event the window hands on next
+    // (windows call it with the event's own position, before they convert it).
+    void NotePointer(int physicalX, int physicalY);
+    // The pointer in window pixels for an event at (x, y) in layout pixels: the noted position
+    // when it belongs to that event, else (x, y) scaled. What converts back exactly (the resize
+    // grip, whose window pixels move under the pointer as the scale changes).
+    void PointerInWindow(int x, int y, int& physicalX, int& physicalY) const;
     // The index of the control under (x, y): the last one that is neither hidden nor grayed and
     // whose hit test takes the point; for mouse-over a grayed one that asks for it also counts.
     // −1 for none.
@@ -338,6 +345,11 @@ private:
     int mouseOverIdx = -1;
     int lastMouseX = 0;
     int lastMouseY = 0;
+    int notedPointerX = -1; // NotePointer's position and the layout pixel it fell in then
+    int notedPointerY = -1;
+    int notedLogicalX = 0;
+    int notedLogicalY = 0;
+    bool pointerNoted = false;
     bool handleMouseOver = false;
     bool strictDrawing = true;
     bool tooltips = false;

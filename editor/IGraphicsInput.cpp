@@ -122,6 +122,23 @@ void IGraphics::MouseDrag(int x, int y, const IMouseModifiers& mods)
     control->OnMouseDrag(x, y, dx, dy, mods);
 }
 
+void IGraphics::NotePointer(int physicalX, int physicalY)
+{
+    notedPointerX = physicalX;
+    notedPointerY = physicalY;
+    notedLogicalX = ToLogical(physicalX);
+    notedLogicalY = ToLogical(physicalY);
+    pointerNoted = true;
+}
+
+void IGraphics::PointerInWindow(int x, int y, int& physicalX, int& physicalY) const
+{
+    const bool noted = pointerNoted && notedLogicalX == x && notedLogicalY == y &&
+                       ToLogical(notedPointerX) == x && ToLogical(notedPointerY) == y;
+    physicalX = noted ? notedPointerX : ToPhysical(x);
+    physicalY = noted ? notedPointerY : ToPhysical(y);
+}
+
 int IGraphics::FindControl(int x, int y, bool forMouseOver) const
 {
     for (int i = ControlCount() - 1; i >= 0; --i)

@@ -13,8 +13,7 @@ void IResizeGripControl::OnMouseDown(int x, int y, const IMouseModifiers& mods)
         return;
     startWidth = graphics->WindowWidth();
     startHeight = graphics->WindowHeight();
-    pressX = graphics->ToPhysical(x);
-    pressY = graphics->ToPhysical(y);
+    graphics->PointerInWindow(x, y, pressX, pressY);
 }
 
 void IResizeGripControl::OnMouseUp(int, int, const IMouseModifiers&)
@@ -27,10 +26,14 @@ void IResizeGripControl::OnMouseDrag(int x, int y, int, int, const IMouseModifie
     IGraphics* const graphics = Editor();
     if (!dragging || graphics == nullptr)
         return;
-    // The window's top left stays where it is, so the pointer's place in window pixels (at the
-    // scale of the moment) tells how far the corner moved since the press.
-    int w = startWidth + graphics->ToPhysical(x) - pressX;
-    int h = startHeight + graphics->ToPhysical(y) - pressY;
+    // The window's top left stays where it is, so the pointer's place in window pixels tells
+    // how far the corner moved since the press; the same place gives the same size at any scale
+    // (no size flickers while the window grows under a pointer that stays).
+    int px = 0;
+    int py = 0;
+    graphics->PointerInWindow(x, y, px, py);
+    int w = startWidth + px - pressX;
+    int h = startHeight + py - pressY;
     if (!graphics->ConstrainSize(w, h) ||
         (w == graphics->WindowWidth() && h == graphics->WindowHeight()))
         return;

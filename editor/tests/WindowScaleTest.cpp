@@ -2,6 +2,7 @@
 // window is open, a picture drawn at that scale, mouse movements geared in the layout's pixels,
 // and the scale of the monitor for hosts that set none.
 #include "editor/tests/PictureChecks.h"
+#include "editor/tests/PngFile.h"
 #include "editor/tests/WindowTestHost.h"
 #include "module/tests/ModuleFixture.h"
 

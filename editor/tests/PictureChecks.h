@@ -161,6 +161,18 @@ inline void ExpectDrawnAtTwo(const std::vector<std::uint32_t>& two,
         EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
 }
 
+// A picture of the editor at any window size of its aspect ratio (width × height), reduced to 1×,
+// against the 1× picture, within the bounds of its factor.
+inline void ExpectReducesToOne(const std::vector<std::uint32_t>& shown, int width, int height,
+                               const std::vector<std::uint32_t>& one)
+{
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
+    const ReducedDifference d = CompareReduced(shown, width, height, one, 369, 100);
+    const ReducedBound bound = ReducedBoundFor(width / 369.0);
+    EXPECT_LE(d.mean, bound.mean);
+    EXPECT_LE(d.farShare, bound.farShare);
+}
+
 // The pixels of the meter's amber inside its groove, in a picture of the editor at a whole
 // scale (width: the picture's).
 inline int AmberInGroove(const std::vector<std::uint32_t>& pixels, int width, int scale)

@@ -3,6 +3,7 @@
 // look at (the tests name the files through environment variables).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -42,4 +43,14 @@ inline bool WritePng(const std::string& path, const std::vector<std::uint32_t>& 
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
     return written;
+}
+
+// Writes the picture into the folder the environment variable names, as fileName, when it names
+// one; false only when it names one and the file can't be written.
+inline bool WritePngInto(const char* folderVariable, const std::string& fileName,
+                         const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    const char* folder = std::getenv(folderVariable);
+    return folder == nullptr ||
+           WritePng(std::string(folder) + "/" + fileName, pixels, width, height);
 }

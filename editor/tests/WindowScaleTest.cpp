@@ -203,15 +203,10 @@ TEST(EditorWindowScale, DraggingTheGripResizesTheWindowThroughTheHost)
         EXPECT_EQ(ClientSize(editor).cx, width);
         EXPECT_EQ(ClientSize(editor).cy, height);
         const std::vector<std::uint32_t> shown = CapturePixels(editor, width, height);
-        const double factor = width / 369.0;
-        const ReducedDifference d = CompareReduced(shown, width, height, one, 369, 100);
-        EXPECT_LE(d.mean, ReducedBoundFor(factor).mean);
-        EXPECT_LE(d.farShare, ReducedBoundFor(factor).farShare);
-        if (const char* folder = std::getenv("ZARVO_RESIZE_SHOTS"))
-        {
-            const std::string path = std::string(folder) + "/resize-win-" + size.name + ".png";
-            EXPECT_TRUE(WritePng(path, shown, width, height)) << path;
-        }
+        ExpectReducesToOne(shown, width, height, one);
+        EXPECT_TRUE(WritePngInto("ZARVO_RESIZE_SHOTS",
+                                 std::string("resize-win-") + size.name + ".png", shown, width,
+                                 height));
     }
 
     session.Frame().SetResult(kResultFalse);

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <string>
@@ -753,16 +752,10 @@ TEST_F(X11Editor, DraggingTheGripResizesTheWindowThroughTheHost)
         EXPECT_EQ(EditorWindow().width, width);
         EXPECT_EQ(EditorWindow().height, height);
         const std::vector<std::uint32_t> shown = Capture(width, height);
-        ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
-        const double factor = width / 369.0;
-        const ReducedDifference d = CompareReduced(shown, width, height, one, 369, 100);
-        EXPECT_LE(d.mean, ReducedBoundFor(factor).mean);
-        EXPECT_LE(d.farShare, ReducedBoundFor(factor).farShare);
-        if (const char* folder = std::getenv("ZARVO_RESIZE_SHOTS"))
-        {
-            const std::string path = std::string(folder) + "/resize-x11-" + size.name + ".png";
-            EXPECT_TRUE(WritePng(path, shown, width, height)) << path;
-        }
+        ExpectReducesToOne(shown, width, height, one);
+        EXPECT_TRUE(WritePngInto("ZARVO_RESIZE_SHOTS",
+                                 std::string("resize-x11-") + size.name + ".png", shown, width,
+                                 height));
     }
     // No edit reached the host: the grip has no parameter.
     EXPECT_TRUE(Edits().empty());

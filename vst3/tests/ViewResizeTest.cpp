@@ -141,15 +141,12 @@ TEST(ViewResize, OnSizeDrawsAtTheFactorTheSizeImplies)
         ResizeFixture f;
         ViewRect size{0, 0, width, AllowedHeight(width)};
         EXPECT_EQ(f.view->onSize(&size), kResultOk);
-        const double factor = width / 369.0;
-        EXPECT_DOUBLE_EQ(f.Editor().ScaleFactor(), factor);
+        EXPECT_DOUBLE_EQ(f.Editor().ScaleFactor(), width / 369.0);
         EXPECT_EQ(f.Size().right, width);
         EXPECT_EQ(f.Size().bottom, size.bottom);
         ASSERT_EQ(f.Editor().Surface()->Width(), width);
         ASSERT_EQ(f.Editor().Surface()->Height(), size.bottom);
-        const ReducedDifference d = CompareReduced(f.Paint(), width, size.bottom, one, 369, 100);
-        EXPECT_LE(d.mean, ReducedBoundFor(factor).mean);
-        EXPECT_LE(d.farShare, ReducedBoundFor(factor).farShare);
+        ExpectReducesToOne(f.Paint(), width, size.bottom, one);
     }
 }
 

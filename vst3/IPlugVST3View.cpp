@@ -241,8 +241,14 @@ tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize)
         return kResultTrue;
     }
     // The answer to the editor's own request (a display scale it found, a new layout) is the
-    // size it has already; anything else the host chose, for the user.
-    if (open && (w != editor->WindowWidth() || h != editor->WindowHeight()))
+    // size it has already; another size the editor can take (checkSizeConstraint's answer) the
+    // host chose for the user. A size it can't take is the host's own layout (a toolbar beside
+    // the editor): the window fills what lies beyond the editor.
+    int allowedWidth = w;
+    int allowedHeight = h;
+    if (open && (w != editor->WindowWidth() || h != editor->WindowHeight()) &&
+        editor->ConstrainSize(allowedWidth, allowedHeight) && allowedWidth == w &&
+        allowedHeight == h)
         editor->SetUserSize(w, h);
     return kResultTrue;
 }

@@ -39,9 +39,9 @@ public:
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // Keeps the new rectangle and succeeds. When it is the size asked for a new scale, the editor
     // takes that scale (its window the new size); while that answer is pending, other sizes
-    // change nothing. Otherwise, while attached, a size other than the editor window's is the
-    // user's (the host's window edge dragged): the editor takes the nearest allowed size and
-    // keeps it (IEditor::SetUserSize).
+    // change nothing. Otherwise, while attached, an allowed size (see checkSizeConstraint) other
+    // than the editor window's is the user's (the host's window edge dragged): the editor takes
+    // it and keeps it (IEditor::SetUserSize). Other sizes leave the editor as it is.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     // kResultTrue when the plug-in has an editor that can take other sizes.
     Steinberg::tresult PLUGIN_API canResize() override;

@@ -170,6 +170,10 @@ TEST(ViewResize, TheUsersSizeOutlivesScalesAndViews)
     ViewRect same{0, 0, 554, 150};
     f.view->onSize(&same); // the host repeating the size it has
     EXPECT_FALSE(f.Editor().UserSize(w, h));
+    ViewRect toolbar{0, 0, 620, 150};
+    f.view->onSize(&toolbar); // the host's own layout, not a size the editor takes
+    EXPECT_FALSE(f.Editor().UserSize(w, h));
+    EXPECT_EQ(f.Editor().WindowWidth(), 554);
 
     ViewRect chosen{0, 0, 590, 160};
     f.view->onSize(&chosen);

@@ -16,6 +16,12 @@ void IBypassDelayLine::SetDelay(int samples)
     position = 0;
 }
 
+void IBypassDelayLine::Reserve(int samples)
+{
+    memory.reserve(static_cast<std::size_t>(std::max(samples, 0)) *
+                   static_cast<std::size_t>(inputCount));
+}
+
 void IBypassDelayLine::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
     const int channels = std::min(inputCount, outputCount);

@@ -12,7 +12,10 @@ public:
 
     // [main thread, not processing] Sets the delay in samples (a negative one counts as 0) and
     // clears the memory.
+    // Allocates only for a delay beyond what Reserve made room for.
     void SetDelay(int samples);
+    // [main thread, not processing] Makes room for delays up to samples.
+    void Reserve(int samples);
     // [audio thread] Output channel c (for c below both counts) is input c delayed by the delay,
     // zeros at first. Input and output may be the same memory. With no delay it is a copy.
     void ProcessBlock(double** inputs, double** outputs, int nFrames);

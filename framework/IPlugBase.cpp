@@ -120,6 +120,7 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const 
       params(static_cast<std::size_t>(std::max(nParams, 0))),
       presets(static_cast<std::size_t>(std::max(nPresets, 0)))
 {
+    storedParamCount = ParamCount();
     CopyName(effectName, effect);
     CopyName(productName, product);
     CopyName(manufacturerName, manufacturer);
@@ -246,6 +247,78 @@ void IPlugBase::SetLatencySamples(int samples)
         bypassDelayLine->SetDelay(samples);
 }
 
+void IPlugBase::ChangeLatency(int samples)
+{
+    samples = std::max(samples, 0);
+    if (samples == latency.load(std::memory_order_relaxed))
+        return;
+    latency = samples;
+    if (bypassDelayLine)
+        bypassDelayLine->SetDelay(samples);
+    latencyNotice.store(true, std::memory_order_release);
+    LatencyChangePending();
+}
+
+void IPlugBase::ReserveLatency(int samples)
+{
+    if (bypassDelayLine)
+        bypassDelayLine->Reserve(samples);
+}
+
+namespace
+{
+void PutInt32(IStateChunk& chunk, std::int32_t value)
+{
+    const int at = chunk.Size();
+    if (!chunk.SetSize(at + 4))
+        return;
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        chunk.Data()[at + i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetInt32(const unsigned char* bytes)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+} // namespace
+
+bool IPlugBase::SaveProjectState(IStateChunk& out)
+{
+    IPlugLockGuard guard(lock);
+    if (!WriteState(out))
+        return false;
+    const int flagAt = out.Size();
+    PutInt32(out, Bypassed() ? 1 : 0);
+    if (out.Size() != flagAt + 4)
+        return false;
+    IStateRecords records;
+    WriteStateRecords(records);
+    return records.Write(out);
+}
+
+bool IPlugBase::LoadProjectState(const unsigned char* data, int size)
+{
+    IPlugLockGuard guard(lock);
+    // The chunk's length is the one this version writes.
+    IStateChunk chunk;
+    WriteState(chunk);
+    const int n = chunk.Size();
+    if (data == nullptr || n <= 0 || size < n + 4)
+        return false;
+    std::memcpy(chunk.Data(), data, static_cast<std::size_t>(n));
+    ReadState(chunk, 0);
+    SetBypassed(GetInt32(data + n) != 0);
+    IStateRecords records;
+    records.Read(data + n + 4, size - n - 4);
+    ReadStateRecords(records);
+    RefreshParamControls();
+    return true;
+}
+
 void IPlugBase::RefreshParamControls()
 {
     if (!editor)
@@ -287,9 +360,9 @@ const IPlugParameter* IPlugBase::Param(int paramIdx) const
 bool IPlugBase::SerializeParams(IStateChunk& chunk)
 {
     IPlugLockGuard guard(lock);
-    for (const IPlugParameter& param : params)
+    for (int i = 0; i < storedParamCount; ++i)
     {
-        if (!chunk.PutDouble(param.Value()))
+        if (!chunk.PutDouble(params[static_cast<std::size_t>(i)].Value()))
             return false;
     }
     return true;
@@ -299,8 +372,9 @@ int IPlugBase::UnserializeParams(const IStateChunk& chunk, int startPos)
 {
     IPlugLockGuard guard(lock);
     int pos = startPos < 0 ? -1 : startPos;
-    for (IPlugParameter& param : params)
+    for (int i = 0; i < storedParamCount; ++i)
     {
+        IPlugParameter& param = params[static_cast<std::size_t>(i)];
         if (pos < 0)
             break;
         double v = 0.0;
@@ -314,7 +388,7 @@ int IPlugBase::UnserializeParams(const IStateChunk& chunk, int startPos)
             v = param.Max();
         param.SetValue(v);
     }
-    for (int i = 0; i < ParamCount(); ++i)
+    for (int i = 0; i < storedParamCount; ++i)
         ParameterChanged(i);
     return pos;
 }
@@ -327,7 +401,7 @@ void IPlugBase::AddPresetValues(const char* name, const double* values, int coun
         return;
     slot->initialized = true;
     std::snprintf(slot->name, sizeof slot->name, "%s", name != nullptr ? name : "");
-    for (int i = 0; i < ParamCount(); ++i)
+    for (int i = 0; i < storedParamCount; ++i)
     {
         const double v = i < count ? values[i] : params[static_cast<std::size_t>(i)].Default();
         slot->chunk.PutDouble(v);

@@ -10,6 +10,7 @@
 #include "framework/IPlugParameter.h"
 #include "framework/IPresetSlot.h"
 #include "framework/IStateChunk.h"
+#include "framework/IStateRecords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,8 +36,10 @@
 // The host's setParamNormalized stores a parameter value without it (IPlugParameter keeps the
 // value atomic); RefreshParamControls and the editor read values without it.
 //
-// State chunk: the plain value of every parameter, in index order, 8 bytes each (IEEE-754
-// binary64, little-endian). No header, version or count: five parameters make 40 bytes.
+// State chunk: the plain value of every stored parameter (the leading StoredParamCount ones), in
+// index order, 8 bytes each (IEEE-754 binary64, little-endian). No header, version or count: five
+// parameters make 40 bytes. The project state a host keeps (SaveProjectState) is that chunk, a
+// 4-byte bypass flag, then tagged records (IStateRecords) for every setting added since.
 class IPlugBase
 {
 public:
@@ -84,6 +87,11 @@ public:
     // Reads the state from chunk at startPos; default UnserializeParams. Returns the position
     // after what was read, or −1 when the chunk ended early.
     virtual int ReadState(const IStateChunk& chunk, int startPos);
+    // Adds the effect's own records to the project state (default: none).
+    virtual void WriteStateRecords(IStateRecords& records) { (void)records; }
+    // Reads them back from a loaded project state, under the lock. records is empty for a state
+    // saved without them: each setting they hold then returns to its default. Default: nothing.
+    virtual void ReadStateRecords(const IStateRecords& records) { (void)records; }
     // [main thread] The binding has stored the host kind and version.
     virtual void HostIdentified() {}
     // [UI thread] Asks the host to show its menu for a parameter at (x, y) in editor pixels.
@@ -110,6 +118,27 @@ public:
     // [main thread, not processing] Sets the latency; the bypass delay line (when there is one)
     // takes it as its delay and is cleared. The binding's override also tells the host.
     virtual void SetLatencySamples(int samples);
+    // [any thread, lock held; also the audio thread] The effect's latency changes now: the base's
+    // value and the bypass delay line's delay follow at once (without allocating while the delay
+    // stays within ReserveLatency's), a notice for the host is marked pending, and then
+    // LatencyChangePending runs. Nothing happens when the latency stays.
+    void ChangeLatency(int samples);
+    // [main thread, not processing] Makes room in the bypass delay line for latencies up to
+    // samples, so that ChangeLatency never allocates.
+    void ReserveLatency(int samples);
+    // [any thread, lock held] ChangeLatency marked a notice: a binding schedules TakeLatencyNotice
+    // on its main thread here (default: nothing; the binding checks at its own occasions).
+    virtual void LatencyChangePending() {}
+    // [main thread] True once for each pending latency notice; the binding then tells the host.
+    bool TakeLatencyNotice() { return latencyNotice.exchange(false, std::memory_order_acq_rel); }
+    // Whether a change of parameter paramIdx may change the latency. A binding whose host stores
+    // values on its main thread applies such a change there at once (ParameterChanged under the
+    // lock), so that it can tell the host; the others wait for the next block. Default: none.
+    virtual bool ParamAffectsLatency(int paramIdx) const
+    {
+        (void)paramIdx;
+        return false;
+    }
     // [audio thread] Sends a MIDI message to the host; true when it went out.
     virtual bool SendMidiMessage(const IMidiMessage& msg) = 0;
     // [any thread] Shows every parameter's value in the attached editor's controls. Takes no lock.
@@ -142,18 +171,32 @@ public:
     IPlugParameter* Param(int paramIdx);
     const IPlugParameter* Param(int paramIdx) const;
     int ParamCount() const { return static_cast<int>(params.size()); }
+    // The leading parameters that the state chunk and the presets hold (all unless the effect
+    // sets fewer): those defined later, and readings, are kept elsewhere or not at all.
+    int StoredParamCount() const { return storedParamCount; }
+    // [constructing thread] Only the first count parameters go into the state chunk and presets.
+    void SetStoredParamCount(int count) { storedParamCount = std::clamp(count, 0, ParamCount()); }
     // Distinct group names; the binding fills it when it registers the parameters. The texts are
     // the parameters' own.
     std::vector<const char*>& ParamGroups() { return paramGroups; }
-    // Appends every parameter value to chunk, under the lock. False when the chunk can't grow;
-    // the values written before stay.
+    // [main thread, takes the lock] The project state: the state chunk (WriteState), the bypass
+    // flag as a 4-byte little-endian integer, then the records of WriteStateRecords. False when
+    // out can't grow.
+    bool SaveProjectState(IStateChunk& out);
+    // [main thread, takes the lock] Reads a project state: the chunk (ReadState, which clamps),
+    // the bypass flag, then whatever records follow (none in a state of the first release) for
+    // ReadStateRecords; then the editor's controls show the values. False, changing nothing, when
+    // data holds less than the chunk and the flag; a cut record after them is dropped.
+    bool LoadProjectState(const unsigned char* data, int size);
+    // Appends every stored parameter value to chunk, under the lock. False when the chunk can't
+    // grow; the values written before stay.
     bool SerializeParams(IStateChunk& chunk);
-    // Reads one value per parameter from startPos on, under the lock, clamping each to its range;
-    // a stored NaN keeps the parameter's current value. Parameters past the end of the chunk keep
-    // theirs. ParameterChanged then runs for every parameter. Returns the position after the last
-    // value, or −1 when the chunk ended early.
+    // Reads one value per stored parameter from startPos on, under the lock, clamping each to its
+    // range; a stored NaN keeps the parameter's current value. Parameters past the end of the
+    // chunk keep theirs. ParameterChanged then runs for every stored parameter. Returns the
+    // position after the last value, or −1 when the chunk ended early.
     int UnserializeParams(const IStateChunk& chunk, int startPos);
-    // Fills the first empty preset slot with name and one value per parameter, in parameter order,
+    // Fills the first empty preset slot with name and one value per stored parameter, in order,
     // stored as given (they are clamped when the preset loads). A parameter without a value gets
     // its default; extra values are ignored. With every slot filled nothing happens.
     template <typename... Values> void AddPreset(const char* name, Values... values)
@@ -177,7 +220,9 @@ public:
     double SampleRate() const { return sampleRate; }
     void SetSampleRate(double rate) { sampleRate = rate; }
     int MaxBlockSize() const { return maxBlockSize; }
-    int LatencySamples() const { return latency; }
+    // [any thread] The audio thread may change it (ChangeLatency) while the host's main thread
+    // reads it.
+    int LatencySamples() const { return latency.load(std::memory_order_relaxed); }
     // [any thread] The audio thread writes the flag under the lock while the host's main thread
     // may read it without (getParamNormalized of the bypass switch): a relaxed atomic.
     bool Bypassed() const { return bypassed.load(std::memory_order_relaxed); }
@@ -312,7 +357,9 @@ private:
     std::atomic<bool> bypassed{false};
     double sampleRate = 44100.0;
     int maxBlockSize = 0;
-    int latency = 0;
+    std::atomic<int> latency{0};
+    std::atomic<bool> latencyNotice{false};
+    int storedParamCount = 0;
     std::unique_ptr<IBypassDelayLine> bypassDelayLine;
     std::vector<const char*> paramGroups;
     std::unique_ptr<IEditor> editor;

@@ -66,6 +66,15 @@ public:
     void SetCurve(double exponent);
     void SetInvertedDisplay(bool inverted) { invertedDisplay = inverted; }
     void SetAutomatable(bool canAutomate) { automatable = canAutomate; }
+    // [constructing thread] Makes the parameter a reading the plug-in reports (a meter): the
+    // effect stores its value every block, hosts may show it but not set or automate it, and it
+    // is neither saved nor part of presets.
+    void SetOutput(bool isOutput)
+    {
+        output = isOutput;
+        if (isOutput)
+            automatable = false;
+    }
 
     // [any thread] Sets the value from normalised x: x^curve mapped onto the range, rounded to
     // the step for every kind but kParamContinuous, then capped at the maximum. There is no lower
@@ -114,6 +123,7 @@ public:
     const char* Group() const { return group; }
     bool InvertedDisplay() const { return invertedDisplay; }
     bool Automatable() const { return automatable; }
+    bool IsOutput() const { return output; }
 
 private:
     const IValueText* FindValueText(int i) const;
@@ -134,5 +144,6 @@ private:
     char group[32] = {};
     bool invertedDisplay = false;
     bool automatable = true;
+    bool output = false;
     std::vector<IValueText> valueTexts;
 };

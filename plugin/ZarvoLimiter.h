@@ -7,16 +7,16 @@
 #include "dsp/PowerFilter.h"
 #include "dsp/VolumeFilter.h"
 #include "framework/IPeakMeterValue.h"
+#include "plugin/LimiterParams.h"
 #include "vst3/IPlugVST3.h"
 
 #include <memory>
+#include <vector>
 
 class IGraphics;
 
-// The class the limiter derives from: the plug-in base bound to a VST3 host.
-using ZarvoLimiterBase = IPlugVST3;
-
-// The mono peak limiter. Per sample, with x the input:
+// The mono peak limiter, on the binding of a plug-in format (`Binding` derives from IPlugBase
+// and supplies the host services). Per sample, with x the input:
 // 1. p = x² (power follower without memory);
 // 2. g = the gain-table entry for p ÷ threshold (the static curve with its soft knee);
 // 3. h = (1 − k) × g + k × h_previous, k the smoother's release_factor while the gain falls
@@ -29,21 +29,28 @@ using ZarvoLimiterBase = IPlugVST3;
 // smoothed gain before the makeup volume, so makeup is no reduction, and a bypassed block (which
 // runs no chain) none. Right after a reset h fades in from 0; until it has come within 0.01 dB
 // of the static gain g the block publishes 1 − min g instead, so the fade-in itself never shows
-// as limiting.
+// as limiting. The same reduction, in dB, is the "Gain Reduction" reading hosts receive after
+// every block.
 //
-// The binding supplies the host services; the object is reference counted (see IPlugVST3).
-class ZarvoLimiter : public ZarvoLimiterBase
+// The member definitions are in ZarvoLimiterImpl.h; each format's module instantiates the class
+// for its binding once (the VST3 one in ZarvoLimiter.cpp).
+template <class Binding> class ZarvoLimiterOn : public Binding
 {
 public:
-    // Parameter indices.
+    // Parameter indices: the five knobs, which the state chunk and presets hold, then the
+    // ceiling's settings and the reduction reading.
     enum
     {
-        kAttack = 0,     // ms, 0..100
-        kRelease = 1,    // ms, 0..100
-        kThreshold = 2,  // dB of power, −40..0
-        kSoftness = 3,   // decimal exponent of the knee width, −4..0
-        kMakeupGain = 4, // dB, 0..40
-        kNumParams = 5,
+        kAttack = LimiterParams::kAttack,
+        kRelease = LimiterParams::kRelease,
+        kThreshold = LimiterParams::kThreshold,
+        kSoftness = LimiterParams::kSoftness,
+        kMakeupGain = LimiterParams::kMakeupGain,
+        kCeilingMode = LimiterParams::kCeilingMode,
+        kCeiling = LimiterParams::kCeiling,
+        kGainReduction = LimiterParams::kGainReduction,
+        kNumStoredParams = LimiterParams::kNumStoredParams,
+        kNumParams = LimiterParams::kNumParams,
     };
     static constexpr int kNumPresets = 2;
     // The editor: one picture with five knobs.
@@ -52,8 +59,8 @@ public:
 
     // Defines the parameters and presets, wires the chain, tunes it for the base's sample rate
     // (44100 until the host sets one) and attaches the editor, which lives as long as the object.
-    ZarvoLimiter();
-    ~ZarvoLimiter() override;
+    ZarvoLimiterOn();
+    ~ZarvoLimiterOn() override;
 
     // [main thread, not processing; takes the lock] Sets every filter to the sample rate
     // truncated to whole hertz (which clears every history: the output fades in again over about
@@ -72,6 +79,10 @@ public:
     // [main thread] An editor window opened or closed: the meter listens while one is open.
     void EditorOpened() override;
     void EditorClosed() override;
+    // The ceiling's settings after the state chunk, as the record "ceil" (mode, level in dB).
+    void WriteStateRecords(IStateRecords& records) override;
+    void ReadStateRecords(const IStateRecords& records) override;
+    bool ParamAffectsLatency(int paramIdx) const override { return paramIdx == kCeilingMode; }
 
     // The gain-reduction reading the editor's meter shows, shared with its control.
     const std::shared_ptr<IPeakMeterValue>& ReductionMeter() const { return reductionMeter; }
@@ -82,7 +93,9 @@ protected:
     std::unique_ptr<IGraphics> MakeEditor();
     // One block of either sample type through the chain, whose pointer filters take both.
     template <typename Sample> void RenderChain(const Sample* in, Sample* out, int nFrames);
-    // [audio thread] The block's largest reduction to the meter (see above).
+    // [audio thread] The block's lowest gain before makeup (see above); 1 for no reduction.
+    double LowestGain(int nFrames);
+    // [audio thread] The block's reduction to the meter (when it listens) and the reading.
     void PublishReduction(int nFrames);
 
     // Made before the editor, which shares it.
@@ -97,3 +110,8 @@ protected:
     Zarvo::VolumeFilter<double> volume_filter;
     Zarvo::HostOutFilter out_filter;
 };
+
+extern template class ZarvoLimiterOn<IPlugVST3>;
+
+// The limiter the VST3 module offers.
+using ZarvoLimiter = ZarvoLimiterOn<IPlugVST3>;

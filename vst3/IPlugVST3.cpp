@@ -153,6 +153,20 @@ void IPlugVST3::SetLatencySamples(int samples)
         handler->restartComponent(kLatencyChanged);
 }
 
+void IPlugVST3::SetParamFromEditor(int paramIdx, double x)
+{
+    IPlugBase::SetParamFromEditor(paramIdx, x);
+    TellHostLatency();
+}
+
+void IPlugVST3::TellHostLatency()
+{
+    if (!TakeLatencyNotice())
+        return;
+    if (IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(kLatencyChanged);
+}
+
 bool IPlugVST3::SendMidiMessage(const IMidiMessage&)
 {
     return false;

@@ -184,6 +184,8 @@ public:
     // [main thread] Stores the latency as the base does, then tells the host (restartComponent
     // with kLatencyChanged) when it has given a component handler.
     void SetLatencySamples(int samples) override;
+    // [UI thread] As the base does; then a latency the edit changed is told to the host.
+    void SetParamFromEditor(int paramIdx, double x) override;
     // Sends nothing: false.
     bool SendMidiMessage(const IMidiMessage& msg) override;
 
@@ -201,9 +203,15 @@ private:
     // The last point of each of the block's `count` queues.
     void ApplyParameterChanges(Steinberg::Vst::IParameterChanges& changes, int32 count,
                                Steinberg::Vst::IParameterChanges* outputs);
-    // Tells the host every plug-in parameter's value through the block's output changes (after
+    // Tells the host every stored parameter's value through the block's output changes (after
     // a preset load, so the host's controls follow the preset).
     void ReportParamValues(Steinberg::Vst::IParameterChanges* outputs, int32 offset);
+    // The readings (output parameters) after the block, one point each at offset 0.
+    void ReportReadings(Steinberg::Vst::IParameterChanges* outputs);
+    // [main thread, lock not held] A latency change that is still to be told goes to the host
+    // (restartComponent with kLatencyChanged). Never from inside the lock: the host may stop
+    // the audio thread, which waits for it, before it answers.
+    void TellHostLatency();
     void ForwardMidiEvents(Steinberg::Vst::IEventList* events);
     // Inlined into process: the one-channel test and call run for every host block.
     template <typename Sample>
@@ -220,4 +228,6 @@ private:
     bool terminated = false; // from terminate to the next initialize
     // [UI thread] Whether the host has seen beginEdit without endEdit, per plug-in parameter.
     std::vector<bool> editOpen;
+    // Whether any parameter is a reading, so that blocks without one skip the report.
+    bool hasReadings = false;
 };

@@ -17,6 +17,14 @@ using namespace Steinberg::Vst;
 
 namespace
 {
+// A reading is read-only for the host; the others are automatable unless they say not.
+int32 FlagsFor(const IPlugParameter& param)
+{
+    if (param.IsOutput())
+        return ParameterInfo::kIsReadOnly;
+    return param.Automatable() ? ParameterInfo::kCanAutomate : 0;
+}
+
 // A host parameter over a plug-in parameter's range whose normalised mapping bends with the
 // parameter's curve, so that the host's own conversions (and its text parsing) agree with the
 // plug-in's. Borrows the parameter record, which the plug-in base keeps for the object's life.
@@ -26,8 +34,7 @@ public:
     CurvedRangeParameter(const IPlugParameter& source, ParamID id, UnitID unit)
         : RangeParameter(WideText(source.Name()).chars, id,
                          WideText(source.UnitTextForHost()).chars, source.Min(), source.Max(),
-                         source.Default(), 0,
-                         source.Automatable() ? ParameterInfo::kCanAutomate : 0, unit),
+                         source.Default(), 0, FlagsFor(source), unit),
           param(source)
     {
         // The base constructor used the linear mapping for the default.
@@ -117,7 +124,21 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
     if (!IsPluginParam(id))
         return kResultFalse;
-    Param(static_cast<int>(id))->SetFromNormalized(value);
+    const int paramIdx = static_cast<int>(id);
+    IPlugParameter* param = Param(paramIdx);
+    if (param->IsOutput())
+        return kResultFalse;
+    param->SetFromNormalized(value);
+    // A change that moves the latency is applied now, so that the host hears of it at once; the
+    // same value arriving with a block later changes nothing more.
+    if (ParamAffectsLatency(paramIdx))
+    {
+        {
+            IPlugLockGuard guard(PluginLock());
+            ParameterChanged(paramIdx);
+        }
+        TellHostLatency();
+    }
     return kResultOk;
 }
 
@@ -247,7 +268,8 @@ void IPlugVST3::RegisterParameters()
     {
         const IPlugParameter& param = *Param(i);
         const ParamID id = static_cast<ParamID>(i);
-        const int32 automate = param.Automatable() ? ParameterInfo::kCanAutomate : 0;
+        const int32 automate = FlagsFor(param);
+        hasReadings = hasReadings || param.IsOutput();
         switch (param.Kind())
         {
         case kParamInteger:

@@ -153,6 +153,8 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
     SetSampleRate(setup.sampleRate);
     SetMaxBlockSize(setup.maxSamplesPerBlock);
     ResetProcessing();
+    // The host reads the latency after the set-up: a change the reset made needs no notice.
+    TakeLatencyNotice();
     processSetup = setup;
     return kResultOk;
 }
@@ -205,6 +207,8 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
         else if (processSetup.symbolicSampleSize == kSample64)
             ProcessAudio<double>(data);
     }
+    if (hasReadings)
+        ReportReadings(data.outputParameterChanges);
     return kResultOk;
 }
 
@@ -266,7 +270,7 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, int32 count,
             if (preset >= 0 && LoadPreset(preset))
                 ReportParamValues(outputs, offset);
         }
-        else if (IsPluginParam(id))
+        else if (IsPluginParam(id) && !Param(static_cast<int>(id))->IsOutput())
         {
             const int paramIdx = static_cast<int>(id);
             Param(paramIdx)->SetFromNormalized(value);
@@ -281,12 +285,28 @@ void IPlugVST3::ReportParamValues(IParameterChanges* outputs, int32 offset)
 {
     if (outputs == nullptr)
         return;
-    for (int i = 0; i < ParamCount(); ++i)
+    for (int i = 0; i < StoredParamCount(); ++i)
     {
         int32 index = 0;
         IParamValueQueue* queue = outputs->addParameterData(static_cast<ParamID>(i), index);
         if (queue != nullptr)
             queue->addPoint(offset, Param(i)->NormalizedValue(), index);
+    }
+}
+
+void IPlugVST3::ReportReadings(IParameterChanges* outputs)
+{
+    if (outputs == nullptr)
+        return;
+    for (int i = 0; i < ParamCount(); ++i)
+    {
+        const IPlugParameter& param = *Param(i);
+        if (!param.IsOutput())
+            continue;
+        int32 index = 0;
+        IParamValueQueue* queue = outputs->addParameterData(static_cast<ParamID>(i), index);
+        if (queue != nullptr)
+            queue->addPoint(0, param.NormalizedValue(), index);
     }
 }
 

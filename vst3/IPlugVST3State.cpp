@@ -1,19 +1,14 @@
 // The state blob IComponent and IEditController share: the base's chunk, then the bypass flag.
 #include "vst3/IPlugVST3.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace
 {
-// Little-endian 32-bit integer, whatever the CPU.
-void PutInt32(unsigned char (&bytes)[4], int32 value)
-{
-    const auto u = static_cast<uint32>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
-}
-
 // Writes all `size` bytes, or tells that the stream took fewer (or refused them).
 bool WriteAll(IBStream& stream, void* bytes, int32 size)
 {
@@ -21,12 +16,23 @@ bool WriteAll(IBStream& stream, void* bytes, int32 size)
     return stream.write(bytes, size, &written) == kResultOk && written == size;
 }
 
-int32 GetInt32(const unsigned char (&bytes)[4])
+// Appends what the stream still holds to blob, up to a bound no state of ours comes near.
+void ReadRest(IBStream& stream, IStateChunk& blob)
 {
-    uint32 u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<uint32>(bytes[i]) << (8 * i);
-    return static_cast<int32>(u);
+    constexpr int32 kPiece = 4096;
+    constexpr int kMostBytes = 1 << 20;
+    while (blob.Size() < kMostBytes)
+    {
+        const int at = blob.Size();
+        if (!blob.SetSize(at + kPiece))
+            return;
+        int32 got = 0;
+        const tresult result = stream.read(blob.Data() + at, kPiece, &got);
+        got = result == kResultOk ? std::clamp<int32>(got, 0, kPiece) : 0;
+        blob.SetSize(at + got);
+        if (got < kPiece)
+            return;
+    }
 }
 } // namespace
 
@@ -34,35 +40,41 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* state)
 {
     if (state == nullptr)
         return kResultFalse;
-    IPlugLockGuard guard(PluginLock());
-    IStateChunk chunk;
-    if (!WriteState(chunk))
+    IStateChunk blob;
+    if (!SaveProjectState(blob))
         return kResultFalse;
-    if (chunk.Size() > 0 && !WriteAll(*state, chunk.Data(), chunk.Size()))
-        return kResultFalse;
-    unsigned char bypass[4];
-    PutInt32(bypass, Bypassed() ? 1 : 0);
-    return WriteAll(*state, bypass, static_cast<int32>(sizeof bypass)) ? kResultOk : kResultFalse;
+    return WriteAll(*state, blob.Data(), blob.Size()) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3::setState(IBStream* state)
 {
     if (state == nullptr)
         return kResultFalse;
-    IPlugLockGuard guard(PluginLock());
-    // The current state gives the length to read, and the values of bytes the stream lacks.
-    IStateChunk chunk;
-    WriteState(chunk);
-    const int n = chunk.Size();
-    if (n <= 0)
-        return kResultFalse;
-    state->read(chunk.Data(), n, nullptr);
-    ReadState(chunk, 0);
+    tresult result = kResultOk;
+    {
+        IPlugLockGuard guard(PluginLock());
+        // The current state gives the length to read, and the values of bytes the stream lacks.
+        IStateChunk blob;
+        WriteState(blob);
+        const int n = blob.Size();
+        if (n <= 0)
+            return kResultFalse;
+        state->read(blob.Data(), n, nullptr);
 
-    unsigned char bypass[4] = {};
-    if (state->read(bypass, sizeof bypass, nullptr) != kResultOk)
-        return kResultFalse;
-    SetBypassed(GetInt32(bypass) != 0);
-    RefreshParamControls();
-    return kResultOk;
+        unsigned char bypass[4] = {};
+        if (state->read(bypass, sizeof bypass, nullptr) != kResultOk)
+        {
+            ReadState(blob, 0);
+            result = kResultFalse;
+        }
+        else
+        {
+            blob.SetSize(n + 4);
+            std::memcpy(blob.Data() + n, bypass, sizeof bypass);
+            ReadRest(*state, blob);
+            LoadProjectState(blob.Data(), blob.Size());
+        }
+    }
+    TellHostLatency();
+    return result;
 }

@@ -352,3 +352,83 @@ TEST(PlugBase, AttachEditorPushesValuesThenPrepares)
     }
     EXPECT_TRUE(destroyedWithParams);
 }
+
+namespace
+{
+// Stores five parameters in the chunk, a sixth in a record of its own.
+class RecordPlug : public TestPlug
+{
+public:
+    RecordPlug() : TestPlug(6)
+    {
+        for (int i = 0; i < 6; ++i)
+            Param(i)->DefineContinuous("p", 1.0, 0.0, 10.0, 0.1);
+        SetStoredParamCount(5);
+    }
+    void WriteStateRecords(IStateRecords& records) override
+    {
+        const double v = Param(5)->Value();
+        records.PutDoubles(IStateRecords::Tag("six!"), &v, 1);
+    }
+    void ReadStateRecords(const IStateRecords& records) override
+    {
+        double v = Param(5)->Default();
+        records.GetDoubles(IStateRecords::Tag("six!"), &v, 1);
+        Param(5)->SetValue(v);
+    }
+};
+} // namespace
+
+TEST(PlugBase, ProjectStateIsChunkFlagThenRecords)
+{
+    RecordPlug plug;
+    plug.Param(5)->SetValue(7.0);
+    plug.SetBypassed(true);
+    IStateChunk saved;
+    ASSERT_TRUE(plug.SaveProjectState(saved));
+    ASSERT_EQ(saved.Size(), 40 + 4 + 8 + 8);
+    EXPECT_EQ(saved.Data()[40], 1);
+
+    RecordPlug other;
+    other.AddPreset("a", 2.0, 2.0, 2.0, 2.0, 2.0, 9.0); // the sixth value is not the preset's
+    ASSERT_TRUE(other.LoadProjectState(saved.Data(), saved.Size()));
+    EXPECT_EQ(other.Param(5)->Value(), 7.0);
+    EXPECT_TRUE(other.Bypassed());
+    // Only the stored parameters are told; a preset leaves the sixth alone.
+    EXPECT_EQ(other.changed, (std::vector<int>{0, 1, 2, 3, 4}));
+    ASSERT_TRUE(other.LoadPreset(0));
+    EXPECT_EQ(other.Param(0)->Value(), 2.0);
+    EXPECT_EQ(other.Param(5)->Value(), 7.0);
+
+    // A blob without records (as the first release writes) gives the record's setting its
+    // default; one too short for the chunk and flag changes nothing.
+    ASSERT_TRUE(other.LoadProjectState(saved.Data(), 44));
+    EXPECT_EQ(other.Param(5)->Value(), 1.0);
+    other.Param(0)->SetValue(3.0);
+    EXPECT_FALSE(other.LoadProjectState(saved.Data(), 43));
+    EXPECT_EQ(other.Param(0)->Value(), 3.0);
+}
+
+TEST(PlugBase, LatencyChangeMovesTheBypassDelayAndLeavesOneNotice)
+{
+    TestPlug plug;
+    plug.CreateBypassDelayLine();
+    plug.ReserveLatency(8);
+    plug.ChangeLatency(3);
+    EXPECT_EQ(plug.LatencySamples(), 3);
+    EXPECT_TRUE(plug.TakeLatencyNotice());
+    EXPECT_FALSE(plug.TakeLatencyNotice());
+    plug.ChangeLatency(3); // no change, no notice
+    EXPECT_FALSE(plug.TakeLatencyNotice());
+
+    plug.SetMaxBlockSize(8);
+    std::vector<double> in = {1, 2, 3, 4, 5, 6, 7, 8}, out(8, -1.0);
+    double* ins[] = {in.data()};
+    double* outs[] = {out.data()};
+    plug.ConnectInputChannels(0, 1, true);
+    plug.ConnectOutputChannels(0, 1, true);
+    plug.BindInputBuffers(0, 1, ins);
+    plug.BindOutputBuffers(0, 1, outs);
+    plug.BypassBlock(8);
+    EXPECT_EQ(out, (std::vector<double>{0, 0, 0, 1, 2, 3, 4, 5}));
+}

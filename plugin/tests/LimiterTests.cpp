@@ -64,7 +64,8 @@ TEST(Limiter, Parameters)
         {"Makeup Gain", "-", 0.0, 0.0, 40.0},
     };
     TestLimiter limiter;
-    ASSERT_EQ(limiter.ParamCount(), 5);
+    ASSERT_EQ(limiter.ParamCount(), 8);
+    EXPECT_EQ(limiter.StoredParamCount(), 5);
     for (int i = 0; i < 5; ++i)
     {
         const Case& c = cases[i];
@@ -81,6 +82,27 @@ TEST(Limiter, Parameters)
         EXPECT_EQ(p.Precision(), 1);
         EXPECT_TRUE(p.Automatable());
     }
+
+    // After the knobs, outside the state chunk and the presets: the ceiling and the reading.
+    const IPlugParameter& mode = *limiter.Param(ZarvoLimiter::kCeilingMode);
+    EXPECT_STREQ(mode.Name(), "Ceiling Mode");
+    EXPECT_EQ(mode.Kind(), kParamList);
+    EXPECT_EQ(mode.Value(), 0.0);
+    ASSERT_EQ(mode.ValueTextCount(), 3);
+    EXPECT_STREQ(mode.ValueText(0), "Off");
+    EXPECT_STREQ(mode.ValueText(1), "Sample peak");
+    EXPECT_STREQ(mode.ValueText(2), "True peak");
+    const IPlugParameter& ceiling = *limiter.Param(ZarvoLimiter::kCeiling);
+    EXPECT_STREQ(ceiling.Name(), "Ceiling");
+    EXPECT_EQ(HostText(ceiling, ceiling.NormalizeValue(-1.0)), "-1.0 dB");
+    EXPECT_EQ(ceiling.Min(), -20.0);
+    EXPECT_EQ(ceiling.Max(), 0.0);
+    EXPECT_EQ(ceiling.Curve(), 1.0);
+    const IPlugParameter& reading = *limiter.Param(ZarvoLimiter::kGainReduction);
+    EXPECT_STREQ(reading.Name(), "Gain Reduction");
+    EXPECT_TRUE(reading.IsOutput());
+    EXPECT_FALSE(reading.Automatable());
+    EXPECT_EQ(reading.Max(), 60.0);
 }
 
 TEST(Limiter, FreshPluginStoresTheDefaults)

@@ -34,6 +34,8 @@ namespace
 {
 constexpr int kDescribedFailures = 20;
 constexpr int kStateBytes = 44; // five little-endian doubles and a 32-bit bypass flag
+// With the ceiling away from its defaults, its record follows: tag, length, mode and level.
+constexpr int kCeilingRecordBytes = 8 + 16;
 // Samples per second of the reference instance: fifty times real time at 48 kHz, so that its
 // replay afterwards takes a fraction of the run.
 constexpr double kReferenceRate = 50 * 48000.0;
@@ -171,7 +173,7 @@ void ScenePlayer::Step(std::mutex* mainThread, EditQueue* edits)
         {
             std::vector<std::uint8_t> state;
             if (plugin.GetState(vst3host::Vst3StateSide::kComponent, state) != kResultOk ||
-                state.size() != kStateBytes)
+                (state.size() != kStateBytes && state.size() != kStateBytes + kCeilingRecordBytes))
                 Fail("getState failed between blocks");
             else if (plugin.SetState(vst3host::Vst3StateSide::kComponent, state) != kResultOk)
                 Fail("setState of its own state failed between blocks");
@@ -281,8 +283,8 @@ void ScenePlayer::Fail(const std::string& what)
 std::string ValidState(const std::vector<std::uint8_t>& blob, const std::vector<double>& minima,
                        const std::vector<double>& maxima)
 {
-    const std::size_t values = minima.size();
-    if (blob.size() != values * 8 + 4)
+    const std::size_t values = std::min<std::size_t>(minima.size(), 5);
+    if (blob.size() != values * 8 + 4 && blob.size() != values * 8 + 4 + kCeilingRecordBytes)
         return "a state of " + std::to_string(blob.size()) + " bytes";
     for (std::size_t i = 0; i < values; ++i)
     {

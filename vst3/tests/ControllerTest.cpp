@@ -48,7 +48,7 @@ tresult SetStateFrom(Vst3Plugin& plugin, HostStream& stream)
 }
 } // namespace
 
-TEST(Controller, SevenHostParametersInOrder)
+TEST(Controller, HostParametersInOrder)
 {
     struct Expected
     {
@@ -67,6 +67,10 @@ TEST(Controller, SevenHostParametersInOrder)
         {kThresholdId, "Threshold", "dB", 0, 1.0, 1},
         {kSoftnessId, "Softness", "-", 0, std::sqrt(0.5), 1},
         {kMakeupId, "Makeup Gain", "-", 0, 0.0, 1},
+        // After the knobs: the ceiling's mode (a list) and level, and the read-only reading.
+        {5, "Ceiling Mode", "", 2, 0.0, 0x9},
+        {6, "Ceiling", "dB", 0, 0.95, 1},
+        {7, "Gain Reduction", "dB", 0, 0.0, 0x2},
     };
     const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule());
     ASSERT_TRUE(plugin);
@@ -84,7 +88,7 @@ TEST(Controller, SevenHostParametersInOrder)
         EXPECT_EQ(info.unitId, 0);
         EXPECT_EQ(info.flags, e.flags);
         // The reported default is where a fresh plug-in stands (after preset 0).
-        if (e.id < 5)
+        if (e.id < 8)
         {
             EXPECT_DOUBLE_EQ(plugin->GetParamNormalized(e.id), e.defaultNormalized);
         }

@@ -220,7 +220,7 @@ TEST(Initialize, SecondInitializeAddsNothingButReloadsPresetZero)
     ASSERT_EQ(plug->initialize(app.get()), kResultOk);
     plug->setParamNormalized(kAttackId, 0.9);
     EXPECT_EQ(plug->initialize(app.get()), kResultFalse);
-    EXPECT_EQ(plug->getParameterCount(), 7);
+    EXPECT_EQ(plug->getParameterCount(), 10);
     EXPECT_EQ(plug->getBusCount(Vst::kAudio, Vst::kInput), 1);
     EXPECT_EQ(plug->getBusCount(Vst::kAudio, Vst::kOutput), 1);
     EXPECT_EQ(plug->getBusCount(Vst::kEvent, Vst::kInput), 0);

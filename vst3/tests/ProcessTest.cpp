@@ -243,11 +243,13 @@ TEST(Process, PresetChosenByNormalizedValueAndReportedToTheHost)
         RunEffect(*plugin, std::vector<double>(64, 0.0), 64, Vst::kSample64);
         EXPECT_DOUBLE_EQ(plugin->GetParamNormalized(kAttackId), c.attack);
 
-        // A preset that loads tells the host every parameter's new value at the preset's offset,
-        // so the host's controls follow; otherwise the block reports nothing.
+        // A preset that loads tells the host every knob's new value at the preset's offset, so
+        // the host's controls follow; otherwise the block reports only the reduction reading
+        // (parameter 7, at offset 0), as every block does.
         HostParameterChanges& reported = plugin->OutputChanges();
         const bool loaded = c.attack != untouched;
-        ASSERT_EQ(reported.getParameterCount(), loaded ? 5 : 0);
+        int32 knobs = 0;
+        bool reading = false;
         for (int32 i = 0; i < reported.getParameterCount(); ++i)
         {
             Vst::IParamValueQueue* queue = reported.getParameterData(i);
@@ -256,10 +258,19 @@ TEST(Process, PresetChosenByNormalizedValueAndReportedToTheHost)
             int32 offset = 0;
             Vst::ParamValue value = -1.0;
             ASSERT_EQ(queue->getPoint(0, offset, value), kResultOk);
-            EXPECT_EQ(queue->getParameterId(), static_cast<Vst::ParamID>(i));
+            if (queue->getParameterId() == 7)
+            {
+                reading = true;
+                EXPECT_EQ(offset, 0);
+                continue;
+            }
+            EXPECT_EQ(queue->getParameterId(), static_cast<Vst::ParamID>(knobs));
             EXPECT_EQ(offset, 17);
             EXPECT_DOUBLE_EQ(value, plugin->GetParamNormalized(queue->getParameterId()));
+            ++knobs;
         }
+        EXPECT_EQ(knobs, loaded ? 5 : 0);
+        EXPECT_TRUE(reading);
     }
 }
 

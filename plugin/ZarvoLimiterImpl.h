@@ -1,0 +1,237 @@
+#pragma once
+// The limiter's member definitions, included once by each format's instantiation.
+#include "ZarvoVersion.h"
+#include "editor/IBitmapControl.h"
+#include "editor/IGraphicsPlatform.h"
+#include "editor/IKnobMultiControl.h"
+#include "editor/IKnobMultiControlText.h"
+#include "editor/IReductionMeterControl.h"
+#include "framework/ModuleHandle.h"
+#include "plugin/ZarvoLimiter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::MakeEditor()
+{
+    auto graphics = std::make_unique<IGraphicsPlatform>(*this, kEditorWidth, kEditorHeight, 25);
+    graphics->SetModuleInstance(PublishedModuleHandle());
+    graphics->AddBackground(101, "resources/img/Background.png");
+    const IBitmapStrip knob = graphics->LoadBitmapStrip(102, "resources/img/KNB02uni43.png", 43);
+    const ITextStyle valueText("Verdana", 10, IColorArgb::Black(), ITextStyle::kStyleBold,
+                               ITextStyle::kAlignCenter, 0, ITextStyle::kQualityDefault,
+                               IColorArgb::White(), IColorArgb::Black());
+    // Knob columns 69 pixels apart; a text knob's value sits in the bottom 20 of its 64 pixels.
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(this, IRectangle(25, 26, 68, 90),
+                                                                 kAttack, knob, valueText, "ms"));
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(this, IRectangle(94, 26, 137, 90),
+                                                                 kRelease, knob, valueText, "ms"));
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(
+        this, IRectangle(163, 26, 206, 90), kThreshold, knob, valueText, "dB"));
+    graphics->AddControl(std::make_unique<IKnobMultiControl>(this, 232, 26, kSoftness, knob));
+    graphics->AddControl(std::make_unique<IKnobMultiControlText>(
+        this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
+    // The reduction meter in the header band, over the groove the background draws.
+    graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
+    return graphics;
+}
+
+template <class Binding>
+ZarvoLimiterOn<Binding>::ZarvoLimiterOn()
+    : Binding(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel", ZARVO_VERSION_PACKED,
+              LimiterParams::FourCharCode("q82g"), LimiterParams::FourCharCode("VosR"), 1),
+      power_filter(1), attack_release_filter(1), gain_limiter_filter(1), apply_gain_filter(1),
+      volume_filter(1)
+{
+    LimiterParams::Define(*this);
+
+    // Every knob takes its parameter's value, which is also the knob's default.
+    this->AttachEditor(MakeEditor());
+
+    // Values in parameter order: Attack, Release, Threshold, Softness, Makeup Gain.
+    this->AddPreset("Custom", 10.0, 10.0, 0.0, -2.0, 0.0);
+    this->AddPreset("Brick wall limiter", 0.0, 10.0, -0.1, -2.0, 0.0);
+
+    // Side chain: input → power → static gain → smoothed gain; main path: input × smoothed gain
+    // × makeup volume. All rates are still 0, so the rate checks of the connections pass.
+    power_filter.connect_input(0, &in_filter, 0);
+    gain_limiter_filter.connect_input(0, &power_filter, 0);
+    attack_release_filter.connect_input(0, &gain_limiter_filter, 0);
+    apply_gain_filter.connect_input(0, &attack_release_filter, 0); // the gain
+    apply_gain_filter.connect_input(1, &in_filter, 0);             // the signal
+    volume_filter.connect_input(0, &apply_gain_filter, 0);
+    out_filter.connect_input(0, &volume_filter, 0);
+
+    ResetProcessing();
+}
+
+template <class Binding> ZarvoLimiterOn<Binding>::~ZarvoLimiterOn() = default;
+
+template <class Binding> void ZarvoLimiterOn<Binding>::ResetProcessing()
+{
+    IPlugLockGuard guard(this->PluginLock());
+    // The filters run at whole hertz; the time constants use the unrounded rate.
+    const std::int32_t rate = LimiterParams::WholeHertz(this->SampleRate());
+    Zarvo::BaseFilter* const chain[] = {
+        &in_filter,           &power_filter,      &attack_release_filter,
+        &gain_limiter_filter, &apply_gain_filter, &volume_filter,
+        &out_filter};
+    for (Zarvo::BaseFilter* filter : chain)
+    {
+        filter->set_input_rate(rate);
+        filter->set_output_rate(rate);
+    }
+    power_filter.set_memory_factor(0.0);
+    gainSettling = true;
+    // The smoother factors depend on the rate. Called without dispatch: a reset is no parameter
+    // change for a class derived from this one.
+    ZarvoLimiterOn::ParameterChanged(kAttack);
+    ZarvoLimiterOn::ParameterChanged(kRelease);
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::ParameterChanged(int paramIdx)
+{
+    IPlugLockGuard guard(this->PluginLock());
+    const IPlugParameter* param = this->Param(paramIdx);
+    if (param == nullptr)
+        return;
+    const double v = param->Value();
+    const double fs = this->SampleRate();
+    switch (paramIdx)
+    {
+    // Crossed on purpose: the smoother works on the gain, which falls when the signal gets
+    // louder. Its release_factor (used while the gain falls) sets how fast the limiter reacts,
+    // so "Attack" drives it; its attack_factor (used while the gain recovers) follows "Release".
+    case kAttack:
+        attack_release_filter.set_release_factor(LimiterParams::SmoothingFactor(v, fs));
+        break;
+    case kRelease:
+        attack_release_filter.set_attack_factor(LimiterParams::SmoothingFactor(v, fs));
+        break;
+    case kThreshold: // dB to a power ratio
+        gain_limiter_filter.set_threshold_factor(std::pow(10.0, v / 10.0));
+        break;
+    case kSoftness:
+        // Constant time under the lock: the blocks that follow bring the gain table up to date
+        // slice by slice, each slice before it is first read, so that no caller (the audio
+        // thread, or the editor holding the lock) waits for a whole rebuild.
+        gain_limiter_filter.set_softness_factor_deferred(std::pow(10.0, v));
+        break;
+    case kMakeupGain:
+        volume_filter.set_volume_db(v);
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::WriteStateRecords(IStateRecords& records)
+{
+    // At its defaults the ceiling adds nothing: the state is then byte for byte the first
+    // release's.
+    const double ceiling[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
+    if (ceiling[0] != LimiterParams::kCeilingOff || ceiling[1] != LimiterParams::kDefaultCeilingDb)
+        records.PutDoubles(IStateRecords::Tag("ceil"), ceiling, 2);
+}
+
+template <class Binding>
+void ZarvoLimiterOn<Binding>::ReadStateRecords(const IStateRecords& records)
+{
+    // A state without the record (the first release's) leaves the ceiling off at its default.
+    double ceiling[2] = {LimiterParams::kCeilingOff, LimiterParams::kDefaultCeilingDb};
+    records.GetDoubles(IStateRecords::Tag("ceil"), ceiling, 2);
+    const int settings[2] = {kCeilingMode, kCeiling};
+    for (int i = 0; i < 2; ++i)
+    {
+        IPlugParameter& param = *this->Param(settings[i]);
+        double v = std::isnan(ceiling[i]) ? param.Default() : ceiling[i];
+        v = std::clamp(v, param.Min(), param.Max());
+        if (param.Kind() == kParamList)
+            v = std::floor(v + 0.5);
+        param.SetValue(v);
+        ParameterChanged(settings[i]);
+    }
+}
+
+template <class Binding>
+template <typename Sample>
+void ZarvoLimiterOn<Binding>::RenderChain(const Sample* in, Sample* out, int nFrames)
+{
+    if (out_filter.output_rate() == 0)
+    {
+        // A host rate below 1 Hz: the chain can't run, and an error must not reach the host.
+        std::memset(out, 0, sizeof(Sample) * static_cast<std::size_t>(nFrames));
+        return;
+    }
+    in_filter.set_array(in, nFrames);
+    out_filter.set_array(out, nFrames);
+    out_filter.render(nFrames);
+    PublishReduction(nFrames);
+}
+
+template <class Binding> double ZarvoLimiterOn<Binding>::LowestGain(int nFrames)
+{
+    const double* smoothed = attack_release_filter.output_block(0);
+    const double* target = gain_limiter_filter.output_block(0);
+    if (smoothed == nullptr || target == nullptr || nFrames < 1)
+        return 1.0;
+    const double* gains = smoothed;
+    if (gainSettling)
+    {
+        // Settled once the last smoothed gain is within 0.01 dB of the static one.
+        if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
+            gainSettling = false;
+        else
+            gains = target;
+    }
+    // Four running minima, so that the comparisons don't wait on each other.
+    double low[4] = {gains[0], gains[0], gains[0], gains[0]};
+    int i = 0;
+    for (; i + 4 <= nFrames; i += 4)
+    {
+        for (int k = 0; k < 4; ++k)
+            low[k] = gains[i + k] < low[k] ? gains[i + k] : low[k];
+    }
+    for (; i < nFrames; ++i)
+        low[0] = gains[i] < low[0] ? gains[i] : low[0];
+    return std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(int nFrames)
+{
+    const double lowest = std::clamp(LowestGain(nFrames), 0.0, 1.0);
+    // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
+    if (lowest < 1.0 && reductionMeter->Listening())
+        reductionMeter->Publish(static_cast<float>(1.0 - lowest));
+    // The reading in dB, at most its range's 60 (a gain of 0 would be infinite).
+    const double reductionDb = lowest < 1.0 ? std::min(-20.0 * std::log10(lowest), 60.0) : 0.0;
+    this->Param(kGainReduction)->SetValue(reductionDb);
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::EditorOpened()
+{
+    reductionMeter->SetListening(true);
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::EditorClosed()
+{
+    reductionMeter->SetListening(false);
+}
+
+template <class Binding>
+void ZarvoLimiterOn<Binding>::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+    if (nFrames > 0 && inputs != nullptr && outputs != nullptr)
+        RenderChain<double>(inputs[0], outputs[0], nFrames);
+}
+
+template <class Binding>
+bool ZarvoLimiterOn<Binding>::ProcessBlockFloat(float** inputs, float** outputs, int nFrames)
+{
+    if (nFrames > 0)
+        RenderChain<float>(inputs[0], outputs[0], nFrames);
+    return true;
+}

@@ -232,14 +232,14 @@ bool IPlugCLAP::Init()
     return true;
 }
 
-bool IPlugCLAP::Activate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames)
+bool IPlugCLAP::Activate(double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
 {
     CheckThread(Role::kMain, "activate");
-    if (active || !initialized.load() || !std::isfinite(sampleRate) || sampleRate <= 0.0 ||
-        minFrames < 1 || maxFrames < minFrames)
+    if (active || !initialized.load() || !std::isfinite(rate) || rate <= 0.0 || minFrames < 1 ||
+        maxFrames < minFrames)
         return false;
     const auto largest = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
-    SetSampleRate(sampleRate);
+    SetSampleRate(rate);
     SetMaxBlockSize(static_cast<int>(maxFrames < largest ? maxFrames : largest));
     ResetProcessing();
     ActivationChanged(true);

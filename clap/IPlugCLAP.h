@@ -68,7 +68,7 @@ public:
     // [main thread, inactive] A finite positive rate and 1 <= min <= max: sets rate and block
     // size, resets the effect, then tells the host's latency extension when the latency differs
     // from the one it last saw. False, changing nothing, otherwise or while active.
-    bool Activate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
+    bool Activate(double rate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void Deactivate();
     bool StartProcessing();
     void StopProcessing();
@@ -105,18 +105,18 @@ public:
     bool AudioPortInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
 
     // --- clap.gui (embedded only: "win32" on Windows, "x11" on Linux) ---------------------------
-    bool GuiIsApiSupported(const char* api, bool isFloating) const;
-    bool GuiGetPreferredApi(const char** api, bool* isFloating) const;
+    bool GuiIsApiSupported(const char* api, bool isFloating);
+    bool GuiGetPreferredApi(const char** api, bool* isFloating);
     // The first of its kind puts the editor back at 1×, with no factor from a host.
     bool GuiCreate(const char* api, bool isFloating);
     // Closes the window (EditorClosed first) and ends every gesture the host has seen begin.
     void GuiDestroy();
     // The editor's SetScaleFactor; an open window asks the host for its new size.
     bool GuiSetScale(double scale);
-    bool GuiGetSize(std::uint32_t* width, std::uint32_t* height) const;
+    bool GuiGetSize(std::uint32_t* width, std::uint32_t* height);
     // The editor has one size per scale: no resizing, and adjust_size answers that size.
-    bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) const;
-    bool GuiSetSize(std::uint32_t width, std::uint32_t height) const;
+    bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height);
+    bool GuiSetSize(std::uint32_t width, std::uint32_t height);
     // Opens the editor window in the host's window; on Linux on the host's fd and timer support
     // (false, opening nothing, without either). Then EditorOpened.
     bool GuiSetParent(const clap_window_t* window);

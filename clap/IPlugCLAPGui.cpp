@@ -80,13 +80,13 @@ private:
     clap_id timerId = CLAP_INVALID_ID;
 };
 
-bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const
+bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating)
 {
     CheckThread(Role::kMain, "gui is_api_supported");
     return Editor() != nullptr && !isFloating && IsNativeApi(api);
 }
 
-bool IPlugCLAP::GuiGetPreferredApi(const char** api, bool* isFloating) const
+bool IPlugCLAP::GuiGetPreferredApi(const char** api, bool* isFloating)
 {
     CheckThread(Role::kMain, "gui get_preferred_api");
     if (Editor() == nullptr || api == nullptr || isFloating == nullptr)
@@ -127,31 +127,31 @@ void IPlugCLAP::GuiDestroy()
 bool IPlugCLAP::GuiSetScale(double scale)
 {
     CheckThread(Role::kMain, "gui set_scale");
-    IEditor* editor = Editor();
-    if (!guiCreated || editor == nullptr || !editor->SetScaleFactor(scale))
+    IEditor* view = Editor();
+    if (!guiCreated || view == nullptr || !view->SetScaleFactor(scale))
         return false;
     if (guiOpen)
-        EditorSizeChanged(editor->WindowWidth(), editor->WindowHeight());
+        EditorSizeChanged(view->WindowWidth(), view->WindowHeight());
     return true;
 }
 
-bool IPlugCLAP::GuiGetSize(std::uint32_t* width, std::uint32_t* height) const
+bool IPlugCLAP::GuiGetSize(std::uint32_t* width, std::uint32_t* height)
 {
     CheckThread(Role::kMain, "gui get_size");
-    const IEditor* editor = Editor();
-    if (!guiCreated || editor == nullptr || width == nullptr || height == nullptr)
+    IEditor* view = Editor();
+    if (!guiCreated || view == nullptr || width == nullptr || height == nullptr)
         return false;
-    *width = static_cast<std::uint32_t>(editor->WindowWidth());
-    *height = static_cast<std::uint32_t>(editor->WindowHeight());
+    *width = static_cast<std::uint32_t>(view->WindowWidth());
+    *height = static_cast<std::uint32_t>(view->WindowHeight());
     return true;
 }
 
-bool IPlugCLAP::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) const
+bool IPlugCLAP::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height)
 {
     return GuiGetSize(width, height);
 }
 
-bool IPlugCLAP::GuiSetSize(std::uint32_t width, std::uint32_t height) const
+bool IPlugCLAP::GuiSetSize(std::uint32_t width, std::uint32_t height)
 {
     std::uint32_t w = 0;
     std::uint32_t h = 0;
@@ -161,21 +161,20 @@ bool IPlugCLAP::GuiSetSize(std::uint32_t width, std::uint32_t height) const
 bool IPlugCLAP::GuiSetParent(const clap_window_t* window)
 {
     CheckThread(Role::kMain, "gui set_parent");
-    IEditor* editor = Editor();
-    if (!guiCreated || guiOpen || editor == nullptr || window == nullptr ||
-        !IsNativeApi(window->api))
+    IEditor* view = Editor();
+    if (!guiCreated || guiOpen || view == nullptr || window == nullptr || !IsNativeApi(window->api))
         return false;
 #if defined(_WIN32)
-    if (editor->OpenWindow(window->win32) == nullptr)
+    if (view->OpenWindow(window->win32) == nullptr)
         return false;
 #else
     // Linux has no GUI loop of its own: without the host's the editor could never draw.
     if (hostFd == nullptr || hostTimer == nullptr)
         return false;
     guiRunLoop = std::make_shared<ClapHostRunLoop>(host, hostFd, hostTimer);
-    editor->SetHostRunLoop(guiRunLoop);
-    void* const opened = editor->OpenWindow(reinterpret_cast<void*>(window->x11));
-    editor->SetHostRunLoop(nullptr); // an open window keeps a share of its own
+    view->SetHostRunLoop(guiRunLoop);
+    void* const opened = view->OpenWindow(reinterpret_cast<void*>(window->x11));
+    view->SetHostRunLoop(nullptr); // an open window keeps a share of its own
     if (opened == nullptr)
     {
         guiRunLoop.reset();

@@ -165,13 +165,13 @@ clap_process_status IPlugCLAP::Process(const clap_process_t* process)
     if (!active || process == nullptr || process->audio_outputs_count < 1 ||
         process->audio_outputs == nullptr)
         return CLAP_PROCESS_ERROR;
-    const clap_audio_buffer_t& output = process->audio_outputs[0];
+    clap_audio_buffer_t& output = process->audio_outputs[0];
     IPlugLockGuard guard(PluginLock());
     EmitQueued(process->out_events);
     if (FirstChannel<double>(output) != nullptr)
-        RenderBlock(FirstChannel<double>(output), process);
+        RenderBlock(FirstChannel<double>(output), *process);
     else if (FirstChannel<float>(output) != nullptr)
-        RenderBlock(FirstChannel<float>(output), process);
+        RenderBlock(FirstChannel<float>(output), *process);
     else
         return CLAP_PROCESS_ERROR;
     output.constant_mask = 0;

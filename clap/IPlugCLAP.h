@@ -85,7 +85,7 @@ public:
     std::uint32_t ClapParamCount() const { return static_cast<std::uint32_t>(ParamCount()) + 1; }
     bool ParamInfo(std::uint32_t index, clap_param_info_t* info) const;
     bool ParamValue(clap_id id, double* value) const;
-    // The editor's text of value: FormatValue, and the unit after a space for numbers.
+    // The editor's text of value (FormatValue; the host shows no unit of ours).
     bool ValueToText(clap_id id, double value, char* out, std::uint32_t capacity) const;
     // ParseValue, clamped to the range.
     bool TextToValue(clap_id id, const char* text, double* value) const;

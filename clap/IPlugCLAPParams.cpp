@@ -123,13 +123,8 @@ bool IPlugCLAP::ValueToText(clap_id id, double value, char* out, std::uint32_t c
     if (!IsPluginParam(id))
         return false;
     const IPlugParameter* param = Param(static_cast<int>(id));
-    char number[32];
-    param->FormatValue(value, false, number);
-    char shown[72];
-    if (!IsListKind(param->Kind()) && param->Label()[0] != '\0')
-        std::snprintf(shown, sizeof shown, "%s %s", number, param->Label());
-    else
-        std::snprintf(shown, sizeof shown, "%s", number);
+    char shown[32];
+    param->FormatValue(value, false, shown);
     CopyText(shown, out, capacity);
     return true;
 }

@@ -63,8 +63,8 @@ expect_bundle() {
 expect_clap() {
   cmp -s "$1" "$clap_dir/ZarvoLimiter.clap" || fail "the installed ZarvoLimiter.clap ($2) differs"
 }
-# KiB of a folder's files, each rounded up, as the installer counts its section.
-kib() { find "$1" -type f -printf '%s\n' | awk '{k += int(($1 + 1023) / 1024)} END {print k}'; }
+# KiB of the files in folders and of files, each rounded up, as the installer counts its section.
+kib() { find "$@" -type f -printf '%s\n' | awk '{k += int(($1 + 1023) / 1024)} END {print k}'; }
 entry() { # entry VERSION KIB
   cat <<EOF
 64-bit view: ZarvoLimiter
@@ -103,10 +103,11 @@ install)
 parameters: 9
 block: continue" "$(probe clap "$win_clap")"
   expect "the uninstaller's folder" "Uninstall.exe" "$(ls "$(dirname "$uninstaller")" 2>&1)"
-  expect "the uninstall entries" "$(entry "$version" "$(kib "$dist/$bundle")")" "$(probe entries)"
+  expect "the uninstall entries" "$(entry "$version" "$(kib "$dist/$bundle" "$dist_clap")")" \
+    "$(probe entries)"
   expect "the installed module in our host" "vendor: Vostrel
 class: ZarvoLimiter; Audio Module Class; Fx|Dynamics; $version
-instance: ZarvoLimiter; 1 in, 1 out; parameters Preset, Bypass, Attack, Release, Threshold, Softness, Makeup Gain
+instance: ZarvoLimiter; 1 in, 1 out; parameters Preset, Bypass, Attack, Release, Threshold, Softness, Makeup Gain, Ceiling Mode, Ceiling, Gain Reduction
 block: kResultOk" "$(probe module "$win_vst3\\$bundle")"
   module="$win_vst3\\$bundle\\Contents\\x86_64-win\\$bundle"
   expect "the version resources" "$module
@@ -139,14 +140,15 @@ reinstall)
   install "$old_setup"
   expect_bundle "$old" "$other"
   expect_clap "$old_clap" "$other"
-  expect "the uninstall entries after $other" "$(entry "$other" "$(kib "$old")")" "$(probe entries)"
+  expect "the uninstall entries after $other" "$(entry "$other" "$(kib "$old" "$old_clap")")" \
+    "$(probe entries)"
   for round in "$version over $other" "$version over $version"; do
     install "$setup"
     expect_bundle "$dist/$bundle" "$round"
     expect_clap "$dist_clap" "$round"
     expect "the uninstaller's folder ($round)" "Uninstall.exe" \
       "$(ls "$(dirname "$uninstaller")" 2>&1)"
-    expect "the uninstall entries ($round)" "$(entry "$version" "$(kib "$dist/$bundle")")" \
+    expect "the uninstall entries ($round)" "$(entry "$version" "$(kib "$dist/$bundle" "$dist_clap")")" \
       "$(probe entries)"
     expect "the uninstaller's version resource ($round)" \
       "$(installer_version "$win_uninstaller" "$version")" "$(probe version "$win_uninstaller")"

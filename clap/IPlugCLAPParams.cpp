@@ -51,6 +51,21 @@ template <> double* FirstChannel<double>(const clap_audio_buffer_t& buffer)
     return buffer.channel_count > 0 && buffer.data64 != nullptr ? buffer.data64[0] : nullptr;
 }
 
+// A global PARAM_VALUE (−1 for note, port, channel and key).
+clap_event_param_value_t ValueEvent(clap_id id, double value, std::uint32_t time,
+                                    std::uint32_t flags)
+{
+    clap_event_param_value_t event{};
+    event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, flags};
+    event.param_id = id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    return event;
+}
+
 void RunMono(IPlugBase& plug, float* in, float* out, int n)
 {
     plug.RunMonoBlockFloat(in, out, n);
@@ -265,14 +280,7 @@ void IPlugCLAP::EmitQueued(const clap_output_events_t* out)
             continue;
         if (entry.kind == IParamEventQueue::Kind::kValue)
         {
-            clap_event_param_value_t event{};
-            event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-            event.param_id = entry.paramId;
-            event.note_id = -1;
-            event.port_index = -1;
-            event.channel = -1;
-            event.key = -1;
-            event.value = entry.value;
+            const clap_event_param_value_t event = ValueEvent(entry.paramId, entry.value, 0, 0);
             out->try_push(out, &event.header);
         }
         else
@@ -297,15 +305,9 @@ void IPlugCLAP::EmitOutputReadings(const clap_output_events_t* out, std::uint32_
         const IPlugParameter* param = Param(i);
         if (!param->IsOutput())
             continue;
-        clap_event_param_value_t event{};
-        event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
-                        CLAP_EVENT_DONT_RECORD};
-        event.param_id = static_cast<clap_id>(i);
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = param->Value();
+        // A reading, not an edit: hosts show it and record no automation of it.
+        const clap_event_param_value_t event =
+            ValueEvent(static_cast<clap_id>(i), param->Value(), time, CLAP_EVENT_DONT_RECORD);
         out->try_push(out, &event.header);
     }
 }

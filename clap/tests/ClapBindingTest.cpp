@@ -6,6 +6,7 @@
 #include "editor/IGraphics.h"
 #include "module/ClapLimiter.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -124,6 +125,46 @@ TEST(ClapEditorEdits, DragWhileIdleAsksForAFlushAndClosingEndsIt)
     p.Editor().MouseUp(46, 20, IMouseModifiers{});
     p.plugin->Flush();
     EXPECT_EQ(p.plugin->Output().Count(), 0u); // no end without a begin
+}
+
+TEST(ClapEditorEdits, EditsDuringProcessingArriveWholeAndInOrder)
+{
+    // The editor edits on the main thread while another thread processes: every gesture reaches
+    // the host once, begin, value, end, in the order made, with the last value as the value.
+    InProcess p;
+    ASSERT_TRUE(p.plugin && p.plugin->Activate(44100.0, 1, 32));
+    constexpr int kEdits = 300;
+    std::atomic<bool> editing{true};
+    std::string seen;
+    double lastValue = -1.0;
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> in(32, 0.1f), out(32);
+            bool more = true;
+            while (more)
+            {
+                more = editing.load();
+                p.plugin->Process32(in.data(), out.data(), 32);
+                seen += GestureSequence(p.plugin->Output(), kReleaseId);
+                const auto values = p.plugin->Output().ValuesOf(kReleaseId);
+                if (!values.empty())
+                    lastValue = values.back().value;
+            }
+        });
+    for (int i = 0; i < kEdits; ++i)
+    {
+        p.limiter->NotifyHostEditBegin(kReleaseId);
+        p.limiter->SetParamFromEditor(kReleaseId, (i % 100) / 100.0);
+        p.limiter->NotifyHostEditEnd(kReleaseId);
+    }
+    editing.store(false);
+    audio.join();
+    std::string expected;
+    for (int i = 0; i < kEdits; ++i)
+        expected += "BVE";
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(lastValue, p.plugin->Value(kReleaseId));
 }
 
 TEST(ClapLatency, ChangeAsksForARestartAndActivateReportsIt)

@@ -44,10 +44,9 @@ struct ParentWindow
 struct ParentWindow
 {
     Display* display = OpenTestDisplay();
-    Window window = display != nullptr
-                        ? XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 300,
-                                              0, 0, 0)
-                        : 0;
+    Window window = display != nullptr ? XCreateSimpleWindow(display, DefaultRootWindow(display), 0,
+                                                             0, 800, 300, 0, 0, 0)
+                                       : 0;
     ParentWindow()
     {
         if (display != nullptr)

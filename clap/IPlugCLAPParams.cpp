@@ -300,6 +300,7 @@ void IPlugCLAP::EmitOutputReadings(const clap_output_events_t* out, std::uint32_
 {
     if (out == nullptr)
         return;
+    UpdateReadings();
     for (int i = 0; i < ParamCount(); ++i)
     {
         const IPlugParameter* param = Param(i);

@@ -74,6 +74,11 @@ public:
     // the effect not bypassed.
     virtual bool ProcessBlockFloat(float** inputs, float** outputs, int nFrames);
 
+    // [audio thread, lock held] Brings the readings (output parameters) up to date with the last
+    // block; a binding calls it right before it reports them to the host, so that a host that
+    // takes none costs the effect nothing. Default: nothing.
+    virtual void UpdateReadings() {}
+
     // --- Notifications with an empty default -----------------------------------------------------
     // [UI thread] The editor window opened, or is about to close.
     virtual void EditorOpened() {}

@@ -1,6 +1,7 @@
 #pragma once
 #include "dsp/ApplyGainFilter.h"
 #include "dsp/AttackReleaseFilter.h"
+#include "dsp/CeilingLimiter.h"
 #include "dsp/GainLimiterFilter.h"
 #include "dsp/HostInFilter.h"
 #include "dsp/HostOutFilter.h"
@@ -29,8 +30,15 @@ class IGraphics;
 // smoothed gain before the makeup volume, so makeup is no reduction, and a bypassed block (which
 // runs no chain) none. Right after a reset h fades in from 0; until it has come within 0.01 dB
 // of the static gain g the block publishes 1 − min g instead, so the fade-in itself never shows
-// as limiting. The same reduction, in dB, is the "Gain Reduction" reading hosts receive after
-// every block.
+// as limiting.
+//
+// The ceiling (kCeilingMode "Sample peak" or "True peak") follows the makeup volume: a lookahead
+// stage (Zarvo::CeilingLimiter) that keeps every output sample, or every intersample peak, at or
+// under kCeiling. It delays the output by its lookahead, which the plug-in reports as its latency
+// (0 while the ceiling is off; the bypass delay line follows). While it is off the block goes
+// straight from the chain to the host's buffer, as if the stage did not exist. The meter and
+// the "Gain Reduction" reading (sent to the host after every block) show the total reduction:
+// the chain's before makeup plus the ceiling's.
 //
 // The member definitions are in ZarvoLimiterImpl.h; each format's module instantiates the class
 // for its binding once (the VST3 one in ZarvoLimiter.cpp).
@@ -83,6 +91,8 @@ public:
     void WriteStateRecords(IStateRecords& records) override;
     void ReadStateRecords(const IStateRecords& records) override;
     bool ParamAffectsLatency(int paramIdx) const override { return paramIdx == kCeilingMode; }
+    // [audio thread, lock held] The "Gain Reduction" reading from the last block's reduction.
+    void UpdateReadings() override;
 
     // The gain-reduction reading the editor's meter shows, shared with its control.
     const std::shared_ptr<IPeakMeterValue>& ReductionMeter() const { return reductionMeter; }
@@ -95,12 +105,24 @@ protected:
     template <typename Sample> void RenderChain(const Sample* in, Sample* out, int nFrames);
     // [audio thread] The block's lowest gain before makeup (see above); 1 for no reduction.
     double LowestGain(int nFrames);
-    // [audio thread] The block's reduction to the meter (when it listens) and the reading.
-    void PublishReduction(int nFrames);
+    // [audio thread] A reduction, as the lowest gain of the block, to the meter (when it
+    // listens) and the reading.
+    void PublishReduction(double lowestGain);
+    // [audio thread] The chain, then the ceiling, in pieces that fit ceilingInput.
+    template <typename Sample> void RenderWithCeiling(const Sample* in, Sample* out, int nFrames);
+    // [lock held] The ceiling's mode from the parameter; the latency follows.
+    void ApplyCeilingMode();
+
+    // The chain's output for the ceiling, one piece at a time: sized once, at construction.
+    static constexpr int kCeilingPiece = 1024;
+    std::vector<double> ceilingInput = std::vector<double>(kCeilingPiece, 0.0);
+    Zarvo::CeilingLimiter ceiling;
 
     // Made before the editor, which shares it.
     std::shared_ptr<IPeakMeterValue> reductionMeter = std::make_shared<IPeakMeterValue>();
     bool gainSettling = true; // the smoothed gain still fades in after a reset
+    double blockGain = 1.0;   // the lowest gain of the last block, chain and ceiling together
+    double readingGain = 1.0; // the lowest gain the "Gain Reduction" reading last showed
 
     Zarvo::HostInFilter in_filter;
     Zarvo::PowerFilter<double> power_filter;

@@ -1,6 +1,7 @@
 #pragma once
 // The limiter's member definitions, included once by each format's instantiation.
 #include "ZarvoVersion.h"
+#include "dsp/ElementwiseLoops.h"
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
@@ -86,6 +87,13 @@ template <class Binding> void ZarvoLimiterOn<Binding>::ResetProcessing()
     }
     power_filter.set_memory_factor(0.0);
     gainSettling = true;
+    // The ceiling's lookahead is whole samples at the new rate; the bypass delay line gets room
+    // for the longest one, so that a mode change never allocates.
+    const double fs = this->SampleRate() > 0.0 ? this->SampleRate() : 44100.0;
+    ceiling.setup(fs, kCeilingPiece);
+    this->ReserveLatency(
+        Zarvo::CeilingLimiter::latency_samples(Zarvo::CeilingLimiter::kTruePeak, fs));
+    this->ChangeLatency(ceiling.latency());
     // The smoother factors depend on the rate. Called without dispatch: a reset is no parameter
     // change for a class derived from this one.
     ZarvoLimiterOn::ParameterChanged(kAttack);
@@ -123,31 +131,50 @@ template <class Binding> void ZarvoLimiterOn<Binding>::ParameterChanged(int para
     case kMakeupGain:
         volume_filter.set_volume_db(v);
         break;
+    case kCeilingMode:
+        ApplyCeilingMode();
+        break;
+    case kCeiling:
+        ceiling.set_ceiling_db(v);
+        break;
     default:
         break;
     }
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::ApplyCeilingMode()
+{
+    const double v = this->Param(kCeilingMode)->Value();
+    const auto mode = v >= 1.5   ? Zarvo::CeilingLimiter::kTruePeak
+                      : v >= 0.5 ? Zarvo::CeilingLimiter::kSamplePeak
+                                 : Zarvo::CeilingLimiter::kOff;
+    // The same mode again starts no crossfade.
+    if (mode != ceiling.mode())
+        ceiling.set_mode(mode);
+    this->ChangeLatency(ceiling.latency());
 }
 
 template <class Binding> void ZarvoLimiterOn<Binding>::WriteStateRecords(IStateRecords& records)
 {
     // At its defaults the ceiling adds nothing: the state is then byte for byte the first
     // release's.
-    const double ceiling[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
-    if (ceiling[0] != LimiterParams::kCeilingOff || ceiling[1] != LimiterParams::kDefaultCeilingDb)
-        records.PutDoubles(IStateRecords::Tag("ceil"), ceiling, 2);
+    const double settings[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
+    if (settings[0] != LimiterParams::kCeilingOff ||
+        settings[1] != LimiterParams::kDefaultCeilingDb)
+        records.PutDoubles(IStateRecords::Tag("ceil"), settings, 2);
 }
 
 template <class Binding>
 void ZarvoLimiterOn<Binding>::ReadStateRecords(const IStateRecords& records)
 {
     // A state without the record (the first release's) leaves the ceiling off at its default.
-    double ceiling[2] = {LimiterParams::kCeilingOff, LimiterParams::kDefaultCeilingDb};
-    records.GetDoubles(IStateRecords::Tag("ceil"), ceiling, 2);
+    double stored[2] = {LimiterParams::kCeilingOff, LimiterParams::kDefaultCeilingDb};
+    records.GetDoubles(IStateRecords::Tag("ceil"), stored, 2);
     const int settings[2] = {kCeilingMode, kCeiling};
     for (int i = 0; i < 2; ++i)
     {
         IPlugParameter& param = *this->Param(settings[i]);
-        double v = std::isnan(ceiling[i]) ? param.Default() : ceiling[i];
+        double v = std::isnan(stored[i]) ? param.Default() : stored[i];
         v = std::clamp(v, param.Min(), param.Max());
         if (param.Kind() == kParamList)
             v = std::floor(v + 0.5);
@@ -166,49 +193,75 @@ void ZarvoLimiterOn<Binding>::RenderChain(const Sample* in, Sample* out, int nFr
         std::memset(out, 0, sizeof(Sample) * static_cast<std::size_t>(nFrames));
         return;
     }
+    if (ceiling.active())
+    {
+        RenderWithCeiling(in, out, nFrames);
+        return;
+    }
     in_filter.set_array(in, nFrames);
     out_filter.set_array(out, nFrames);
     out_filter.render(nFrames);
-    PublishReduction(nFrames);
+    PublishReduction(LowestGain(nFrames));
+}
+
+template <class Binding>
+template <typename Sample>
+void ZarvoLimiterOn<Binding>::RenderWithCeiling(const Sample* in, Sample* out, int nFrames)
+{
+    double lowest = 1.0;
+    double ceilingReduction = 0.0;
+    // A piece's input is read whole before the ceiling writes that piece's output, so in and
+    // out may be the same memory.
+    for (int offset = 0; offset < nFrames; offset += kCeilingPiece)
+    {
+        const int n = std::min(kCeilingPiece, nFrames - offset);
+        in_filter.set_array(in + offset, n);
+        out_filter.set_array(ceilingInput.data(), n);
+        out_filter.render(n);
+        lowest = std::min(lowest, LowestGain(n));
+        ceiling.process(ceilingInput.data(), out + offset, n);
+        ceilingReduction = std::max(ceilingReduction, ceiling.block_reduction());
+    }
+    // Reductions add in dB: the gains multiply.
+    PublishReduction(std::clamp(lowest, 0.0, 1.0) * (1.0 - std::clamp(ceilingReduction, 0.0, 1.0)));
 }
 
 template <class Binding> double ZarvoLimiterOn<Binding>::LowestGain(int nFrames)
 {
+    // The gain stage keeps the block's lowest smoothed gain as it multiplies.
+    if (!gainSettling)
+        return apply_gain_filter.gain_minimum();
     const double* smoothed = attack_release_filter.output_block(0);
     const double* target = gain_limiter_filter.output_block(0);
     if (smoothed == nullptr || target == nullptr || nFrames < 1)
         return 1.0;
-    const double* gains = smoothed;
-    if (gainSettling)
+    // Settled once the last smoothed gain is within 0.01 dB of the static one.
+    if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
     {
-        // Settled once the last smoothed gain is within 0.01 dB of the static one.
-        if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
-            gainSettling = false;
-        else
-            gains = target;
+        gainSettling = false;
+        return apply_gain_filter.gain_minimum();
     }
-    // Four running minima, so that the comparisons don't wait on each other.
-    double low[4] = {gains[0], gains[0], gains[0], gains[0]};
-    int i = 0;
-    for (; i + 4 <= nFrames; i += 4)
-    {
-        for (int k = 0; k < 4; ++k)
-            low[k] = gains[i + k] < low[k] ? gains[i + k] : low[k];
-    }
-    for (; i < nFrames; ++i)
-        low[0] = gains[i] < low[0] ? gains[i] : low[0];
-    return std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    return Zarvo::detail::lowest(target, nFrames);
 }
 
-template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(int nFrames)
+template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double lowestGain)
 {
-    const double lowest = std::clamp(LowestGain(nFrames), 0.0, 1.0);
+    const double lowest = std::clamp(lowestGain, 0.0, 1.0);
     // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
     if (lowest < 1.0 && reductionMeter->Listening())
         reductionMeter->Publish(static_cast<float>(1.0 - lowest));
-    // The reading in dB, at most its range's 60 (a gain of 0 would be infinite).
-    const double reductionDb = lowest < 1.0 ? std::min(-20.0 * std::log10(lowest), 60.0) : 0.0;
-    this->Param(kGainReduction)->SetValue(reductionDb);
+    blockGain = lowest;
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::UpdateReadings()
+{
+    // The reading moves only when the reduction moves by 0.01 dB or more (its display shows
+    // tenths): a steady reduction costs the block two comparisons, not a conversion.
+    if (blockGain > readingGain * 1.0011519 || blockGain < readingGain * 0.9988494)
+    {
+        readingGain = blockGain;
+        this->Param(kGainReduction)->SetValue(LimiterParams::ReductionDb(blockGain));
+    }
 }
 
 template <class Binding> void ZarvoLimiterOn<Binding>::EditorOpened()

@@ -181,3 +181,39 @@ TEST(ClapProcess, GainReductionAfterEveryBlock)
     }
     EXPECT_GT(largest, 3.0); // the burst is limited by several dB
 }
+
+TEST(ClapProcess, CeilingLatencyRestartsAndDelays)
+{
+    auto module = LoadClapModule();
+    constexpr double kRate = 48000.0;
+    auto plugin = MakeClapEffect(module, kBlock, kRate);
+    ASSERT_TRUE(plugin);
+    claphost::ClapHost& host = plugin->Host();
+    const auto* latency = plugin->Ext<clap_plugin_latency_t>(CLAP_EXT_LATENCY);
+    EXPECT_EQ(latency->get(plugin->Raw()), 0u); // the ceiling is off
+
+    // Turned on while processing: the host is asked, from its main thread, to restart.
+    std::vector<float> in(kBlock), out(kBlock);
+    for (std::size_t i = 0; i < kBlock; ++i)
+        in[i] = 0.1f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    plugin->Input().AddParamValue(10, kCeilingModeId, 2.0);
+    plugin->Process32(in.data(), out.data(), kBlock);
+    EXPECT_EQ(host.restartRequests, 0);
+    host.RunLoopOnce();
+    EXPECT_EQ(host.restartRequests, 1);
+    plugin->Deactivate();
+    ASSERT_TRUE(plugin->Activate(kRate, 1, kBlock));
+    EXPECT_EQ(host.latencyChanged, 1);
+    const std::uint32_t lookahead = latency->get(plugin->Raw());
+    EXPECT_GT(lookahead, 0u);
+    EXPECT_LE(lookahead, 72u); // 1.5 ms
+
+    // Bypassed, the dry signal is delayed by the same latency.
+    plugin->Input().AddParamValue(0, kBypassId, 1.0);
+    std::vector<float> impulse(kBlock, 0.0f);
+    impulse[3] = 1.0f;
+    plugin->Process32(impulse.data(), out.data(), kBlock);
+    for (std::size_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(out[i], i == 3 + lookahead ? 1.0f : 0.0f) << "frame " << i;
+    EXPECT_EQ(plugin->Host().Misbehaviours(), 0);
+}

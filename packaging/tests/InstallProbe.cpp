@@ -232,7 +232,8 @@ int Clap(const std::string& path)
     if (d == nullptr)
         return Fail("no descriptor");
     std::printf("clap: %s; %s; %s; %s\n", d->id, d->name, d->vendor, d->version);
-    std::unique_ptr<claphost::ClapPlugin> plugin = claphost::ClapPlugin::Create(module, d->id, error);
+    std::unique_ptr<claphost::ClapPlugin> plugin =
+        claphost::ClapPlugin::Create(module, d->id, error);
     if (!plugin || !plugin->Activate(48000.0, 1, 512))
         return Fail(error.empty() ? "activate failed" : error);
     std::printf("parameters: %zu\n", plugin->ParamInfos().size());

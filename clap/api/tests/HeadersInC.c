@@ -2,9 +2,9 @@
    window union have the layout of the C++ build. */
 #include "clap/api/ClapCore.h"
 #include "clap/api/ClapEvents.h"
-#include "clap/api/ClapProcess.h"
-#include "clap/api/ClapPlugin.h"
 #include "clap/api/ClapExtensions.h"
+#include "clap/api/ClapPlugin.h"
+#include "clap/api/ClapProcess.h"
 
 _Static_assert(sizeof(bool) == 1, "bool is one byte");
 _Static_assert(sizeof(clap_gui_resize_hints_t) == 12, "three bools, then two uint32");

@@ -125,7 +125,13 @@ const clap_plugin_t kPluginFunctions = {
     nullptr,
     nullptr,
     [](const clap_plugin_t* p) { return Self(p) != nullptr && Self(p)->Init(); },
-    [](const clap_plugin_t* p) { delete Self(p); },
+    [](const clap_plugin_t* p)
+    {
+        // The editor closes while the whole effect still exists.
+        if (IPlugCLAP* plug = Self(p))
+            plug->GuiDestroy();
+        delete Self(p);
+    },
     [](const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
     { return Self(p) != nullptr && Self(p)->Activate(rate, minFrames, maxFrames); },
     [](const clap_plugin_t* p)

@@ -90,6 +90,9 @@ template <class Binding> void ZarvoLimiterOn<Binding>::ResetProcessing()
     // The ceiling's lookahead is whole samples at the new rate; the bypass delay line gets room
     // for the longest one, so that a mode change never allocates.
     const double fs = this->SampleRate() > 0.0 ? this->SampleRate() : 44100.0;
+    // The stage starts at the parameter's ceiling (the set-up puts it there at once), also
+    // before the host ever changes it.
+    ceiling.set_ceiling_db(this->Param(kCeiling)->Value());
     ceiling.setup(fs, kCeilingPiece);
     this->ReserveLatency(
         Zarvo::CeilingLimiter::latency_samples(Zarvo::CeilingLimiter::kTruePeak, fs));

@@ -132,8 +132,7 @@ TEST(Ceiling, OutputStaysUnderTheCeilingAndTheReadingAddsBothReductions)
         ASSERT_TRUE(plugin->SetParam(kAttackId, 0.0));
         ASSERT_TRUE(plugin->SetParam(kThresholdId, std::sqrt(34.0 / 40.0)));
         ASSERT_TRUE(plugin->SetParam(kMakeupId, std::sqrt(10.0 / 40.0)));
-        ASSERT_TRUE(plugin->SetParam(kModeId, kSamplePeak));
-        ASSERT_TRUE(plugin->SetParam(kCeilingId, CeilingNormalized(-1.0)));
+        ASSERT_TRUE(plugin->SetParam(kModeId, kSamplePeak)); // the level at its default, −1 dB
         const std::vector<double> out =
             sampleSize == Vst::kSample32
                 ? Play<float>(*plugin, Sine(48000, 1.0, 997.0, 48000.0), 256)

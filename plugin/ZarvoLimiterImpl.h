@@ -7,6 +7,7 @@
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
 #include "editor/IReductionMeterControl.h"
+#include "editor/IResizeGripControl.h"
 #include "framework/ModuleHandle.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -37,6 +38,8 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
         this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
     // The reduction meter in the header band, over the groove the background draws.
     graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
+    // The resize grip in the bottom-right corner, over the ridges the background draws.
+    graphics->AddControl(std::make_unique<IResizeGripControl>(this));
     return graphics;
 }
 

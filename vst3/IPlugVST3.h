@@ -181,6 +181,9 @@ public:
     void ShowHostParamMenu(int paramIdx, int x, int y) override;
     // [UI thread] Asks the host frame of the first open view for the new size.
     void EditorSizeChanged(int width, int height) override;
+    // [UI thread] The user's size from inside the editor: the first open view asks its frame
+    // (IPlugVST3View::RequestSize). False without an open view.
+    bool RequestEditorSize(int width, int height) override;
     // [main thread] Stores the latency as the base does, then tells the host (restartComponent
     // with kLatencyChanged) when it has given a component handler.
     void SetLatencySamples(int samples) override;

@@ -2,6 +2,7 @@
 // built module is loaded through the test host, whose frame offers a run loop the test drives.
 // Input is synthesised with XTest, so it reaches the editor the way a user's does.
 #include "editor/tests/PictureChecks.h"
+#include "editor/tests/PngFile.h"
 #include "module/tests/ModuleFixture.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3host/HostPlugFrame.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -711,4 +713,50 @@ TEST_F(X11Editor, AWindowTheHostMadeLargerIsFilledBeyondTheEditor)
     Pump();
     EXPECT_EQ(CountPixels(369, 0, 420, 120, 0x323336), 51 * 120);
     EXPECT_EQ(CountPixels(0, 100, 369, 120, 0x323336), 369 * 20);
+}
+
+// The grip in the bottom-right corner dragged with the pointer: the host is asked for each size
+// (and answers with onSize), the window takes it, and what the window shows is the editor drawn
+// at that size. With ZARVO_RESIZE_SHOTS naming a folder, the pictures after each drag are
+// written there (resize-x11-1x.png, -1.6x, -3x).
+TEST_F(X11Editor, DraggingTheGripResizesTheWindowThroughTheHost)
+{
+    XResizeWindow(display, host, 1200, 350);
+    frame->AnswerWithOnSize(true);
+    ASSERT_TRUE(Attach());
+    const std::vector<std::uint32_t> one = Capture(369, 100);
+    const struct
+    {
+        int width, height;
+        const char* name;
+    } sizes[] = {{590, 160, "1.6x"}, {1107, 300, "3x"}, {369, 100, "1x"}};
+    int width = 369;
+    int height = 100;
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(size.name);
+        // From 6 pixels inside the corner to where the new corner lies, in a few moves.
+        MoveTo(width - 6, height - 6);
+        Button(Button1, true);
+        for (int step = 1; step <= 4; ++step)
+            MoveTo(width - 6 + (size.width - width) * step / 4,
+                   height - 6 + (size.height - height) * step / 4);
+        Button(Button1, false);
+        loop->FireTimers();
+        Pump();
+        width = size.width;
+        height = size.height;
+        ASSERT_FALSE(frame->Resizes().empty());
+        EXPECT_EQ(frame->Resizes().back().rect.right, width);
+        EXPECT_EQ(frame->Resizes().back().rect.bottom, height);
+        EXPECT_EQ(EditorWindow().width, width);
+        EXPECT_EQ(EditorWindow().height, height);
+        const std::vector<std::uint32_t> shown = Capture(width, height);
+        ExpectReducesToOne(shown, width, height, one);
+        EXPECT_TRUE(WritePngInto("ZARVO_RESIZE_SHOTS",
+                                 std::string("resize-x11-") + size.name + ".png", shown, width,
+                                 height));
+    }
+    // No edit reached the host: the grip has no parameter.
+    EXPECT_TRUE(Edits().empty());
 }

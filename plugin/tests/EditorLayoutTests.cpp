@@ -6,6 +6,7 @@
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
 #include "editor/IReductionMeterControl.h"
+#include "editor/IResizeGripControl.h"
 #include "editor/lice/LICE.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,14 @@ IGraphics& EditorOf(TestLimiter& limiter)
 }
 } // namespace
 
-TEST(EditorLayout, BackgroundFiveKnobsAndTheMeterInDrawingOrder)
+TEST(EditorLayout, BackgroundFiveKnobsTheMeterAndTheGripInDrawingOrder)
 {
     TestLimiter limiter;
     IGraphics& editor = EditorOf(limiter);
     EXPECT_EQ(editor.Width(), 369);
     EXPECT_EQ(editor.Height(), 100);
     EXPECT_EQ(editor.FrameRate(), 25);
-    ASSERT_EQ(editor.ControlCount(), 7);
+    ASSERT_EQ(editor.ControlCount(), 8);
 
     auto* background = dynamic_cast<IBitmapControl*>(editor.GetControl(0));
     ASSERT_NE(background, nullptr);
@@ -85,12 +86,20 @@ TEST(EditorLayout, BackgroundFiveKnobsAndTheMeterInDrawingOrder)
     // Between the Attack and Release knobs only the background answers.
     EXPECT_EQ(editor.FindControl(80, 50), 0);
 
-    // Last, the reduction meter in the header band: no parameter, no mouse.
+    // The reduction meter in the header band: no parameter, no mouse.
     auto* meter = dynamic_cast<IReductionMeterControl*>(editor.GetControl(6));
     ASSERT_NE(meter, nullptr);
     EXPECT_EQ(meter->DrawArea(), IRectangle(90, 1, 282, 12));
     EXPECT_EQ(meter->ParamIdx(), -1);
     EXPECT_EQ(editor.FindControl(150, 5), 0);
+
+    // Last, the resize grip in the bottom-right corner, clear of the Makeup Gain knob's text.
+    auto* grip = dynamic_cast<IResizeGripControl*>(editor.GetControl(7));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->ParamIdx(), -1);
+    EXPECT_EQ(editor.FindControl(368, 99), 7);
+    EXPECT_EQ(editor.FindControl(354, 95), 0);
+    EXPECT_FALSE(grip->DrawArea().Meets(editor.GetControl(5)->DrawArea()));
 }
 
 TEST(EditorLayout, PicturesComeFromTheModulesResources)

@@ -16,9 +16,13 @@ namespace
 {
 constexpr double kLowestRate = 1;
 constexpr double kHighestRate = 768000;
-constexpr int kPhases = 4;        // the true-peak detector interpolates at quarter samples
-constexpr int kDetectorReach = 8; // samples each side of an interpolated point
-constexpr int kLane = 8;          // the detector computes 8 points at once
+// The true-peak detector interpolates at quarter samples in two half-band stages: the points
+// halfway between samples from kMidPairs symmetric pairs of samples (a long windowed sinc whose
+// passband reaches near Nyquist), then the quarter points from the samples and the halfway points
+// with kQuarterPairs pairs (the doubled stream leaves a wide transition band, so few taps do).
+constexpr int kMidPairs = 24;
+constexpr int kQuarterPairs = 4;
+constexpr int kLane = 16; // the halfway points are computed 16 at once
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -26,9 +30,10 @@ constexpr double kCeilingRampMs = 10;
 // A peak asking for no more than this much above the held gain keeps the hold going, so that
 // peaks of one steady tone that differ only by where the samples fall do not start a release.
 constexpr double kHoldTolerance = 1.003;
-// Above the interpolated peaks, for what the quarter-sample points and their parabolas still
-// miss (tones near Nyquist) and for the gain's own movement.
-constexpr double kTruePeakMargin = 1.0025;
+// Above the interpolated peaks: for the interpolators' passband ripple and what leaks through
+// their stop bands (a few thousandths at most), for what the parabolas through the quarter points
+// still miss (tones near Nyquist), and for the gain's own movement.
+constexpr double kTruePeakMargin = 1.0035;
 
 double clamp_rate(double sampleRate)
 {
@@ -53,11 +58,21 @@ int window_length(double sampleRate)
     return length;
 }
 
-// Samples the true-peak detector looks ahead: up to kDetectorReach, within 1.5 ms in all.
-int detector_reach(double sampleRate)
+// The halfway interpolator's pairs at a rate: kMidPairs where the 1.5 ms budget has room for
+// them, fewer at low rates, 0 (no detector: true peak acts as sample peak) below 2.
+int mid_pairs(double sampleRate)
 {
     const int room = samples_in(1.5, sampleRate) - (window_length(sampleRate) - 1);
-    return std::max(0, std::min(kDetectorReach, room));
+    const int pairs = std::min(kMidPairs, room - 2);
+    return pairs >= 2 ? pairs : 0;
+}
+
+// Samples the true-peak detector looks ahead: the halfway points' reach and the two samples the
+// quarter points and the refinement look past it.
+int detector_reach(double sampleRate)
+{
+    const int pairs = mid_pairs(sampleRate);
+    return pairs > 0 ? pairs + 2 : 0;
 }
 
 // The largest float not above x (x positive and finite): a ceiling the float output can hold
@@ -81,11 +96,28 @@ double bessel_i0(double x)
     return sum;
 }
 
-// The detector's points between two samples, from 2·reach samples around them (x[j − reach + 1]
-// .. x[j + reach]), with the parabola through each point and its neighbours where it is a local
-// maximum of |z|: a tone's peak between the quarter points is found to a few thousandths of a dB.
-// z1..z3 hold the interpolated points of sample j (at j + ¼, ½, ¾); xf holds the samples so that
-// xf[i + reach − 1] is sample j of output i.
+// The halfway point's taps of a half-band interpolator with `pairs` pairs, Kaiser-windowed sinc
+// (window parameter beta), scaled to pass DC unchanged: taps[k] weighs the samples k + ½ on
+// either side of the point, nearest first.
+void half_band_taps(int pairs, double beta, float* taps)
+{
+    const double pi = std::acos(-1.0);
+    double values[kMidPairs];
+    double sum = 0;
+    for (int k = 0; k < pairs; ++k)
+    {
+        const double t = k + 0.5;
+        const double ratio = t / (pairs + 0.5);
+        values[k] = std::sin(pi * t) / (pi * t) * bessel_i0(beta * std::sqrt(1 - ratio * ratio)) /
+                    bessel_i0(beta);
+        sum += 2 * values[k];
+    }
+    for (int k = 0; k < pairs; ++k)
+        taps[k] = static_cast<float>(values[k] / sum);
+}
+
+// The parabola through a point and its neighbours where the point is a local maximum of |z|: a
+// tone's peak between the quarter points is found to a few thousandths of a dB.
 inline __attribute__((always_inline)) float refined(float a, float b, float c)
 {
     a = std::fabs(a);
@@ -98,69 +130,73 @@ inline __attribute__((always_inline)) float refined(float a, float b, float c)
     return top ? b + rise : b;
 }
 
-struct DetectorState
+// Scratch of one detector call, each array with room for a block and the values around it.
+struct DetectorArrays
 {
-    float previous_z3 = 0;   // z3 of the sample before the block
-    float previous_side = 0; // the largest refined point after the sample before the block
+    float* mid;  // mid[i]: halfway after x[i], i from −3
+    float* q1;   // at x[i] + ¼, i from −1
+    float* q3;   // at x[i] + ¾, i from −1
+    float* side; // the largest refined point after x[i] within a sample, i from −1
 };
 
-// One block of the detector: peak[i] = the largest refined point within a sample of sample j
-// (its own point and the three on either side).
-inline __attribute__((always_inline)) void detect_loop(const float* xf, const float* taps,
-                                                       int reach, int n, float* z1, float* z2,
-                                                       float* z3, float* side, double* peak,
-                                                       DetectorState& state)
+// One block of the detector. x[i] (i from −pairs − 2 to count + pairs + 1, and a lane beyond) are
+// the samples;
+// peak[i] (i < count) is the largest refined point within a sample of x[i]: its own and the
+// three quarter points on either side.
+inline __attribute__((always_inline)) void detect_loop(const float* x, const float* mid_taps,
+                                                       const float* quarter_taps, int pairs,
+                                                       int count, const DetectorArrays& a,
+                                                       double* peak)
 {
-    const int tap_count = 2 * reach;
-    for (int i0 = 0; i0 < n; i0 += kLane)
+    float* const mid = a.mid;
+    for (int i0 = -3; i0 < count + 2; i0 += kLane) // mid[−3 .. count + 1], in whole lanes
     {
-        float acc1[kLane] = {}, acc2[kLane] = {}, acc3[kLane] = {};
-        for (int k = 0; k < tap_count; ++k)
+        float acc[kLane] = {};
+        for (int k = 0; k < pairs; ++k)
         {
-            const float h1 = taps[k], h2 = taps[tap_count + k], h3 = taps[2 * tap_count + k];
+            const float h = mid_taps[k];
+            const float* before = x + i0 - k;
+            const float* after = x + i0 + 1 + k;
             for (int l = 0; l < kLane; ++l)
-            {
-                const float x = xf[i0 + l + k];
-                acc1[l] += h1 * x;
-                acc2[l] += h2 * x;
-                acc3[l] += h3 * x;
-            }
+                acc[l] += h * (before[l] + after[l]);
         }
         for (int l = 0; l < kLane; ++l)
-        {
-            z1[i0 + l] = acc1[l];
-            z2[i0 + l] = acc2[l];
-            z3[i0 + l] = acc3[l];
-        }
+            mid[i0 + l] = acc[l];
     }
-    // z3[−1] and side[−1] belong to the sample before the block, so the loops below are
-    // element-wise and vectorise.
-    const float* z0 = xf + reach - 1; // z0[i] is sample j, z0[i + 1] the next one
-    z3[-1] = state.previous_z3;
-    side[-1] = state.previous_side;
-    for (int i = 0; i < n; ++i)
-        side[i] = std::max(std::max(refined(z0[i], z1[i], z2[i]), refined(z1[i], z2[i], z3[i])),
-                           refined(z2[i], z3[i], z0[i + 1]));
-    for (int i = 0; i < n; ++i)
+    // The doubled stream s: s[2i] = x[i], s[2i + 1] = mid[i]; the quarter point after s[m] is
+    // Σ d[k] · (s[m − k] + s[m + 1 + k]).
+    const float d0 = quarter_taps[0], d1 = quarter_taps[1], d2 = quarter_taps[2],
+                d3 = quarter_taps[3];
+    float* const q1 = a.q1;
+    float* const q3 = a.q3;
+    for (int i = -1; i < count; ++i)
     {
-        const float own = refined(z3[i - 1], z0[i], z1[i]);
+        q1[i] = d0 * (x[i] + mid[i]) + d1 * (mid[i - 1] + x[i + 1]) + d2 * (x[i - 1] + mid[i + 1]) +
+                d3 * (mid[i - 2] + x[i + 2]);
+        q3[i] = d0 * (mid[i] + x[i + 1]) + d1 * (x[i] + mid[i + 1]) + d2 * (mid[i - 1] + x[i + 2]) +
+                d3 * (x[i - 1] + mid[i + 2]);
+    }
+    float* const side = a.side;
+    for (int i = -1; i < count; ++i)
+        side[i] = std::max(std::max(refined(x[i], q1[i], mid[i]), refined(q1[i], mid[i], q3[i])),
+                           refined(mid[i], q3[i], x[i + 1]));
+    for (int i = 0; i < count; ++i)
+    {
+        const float own = refined(q3[i - 1], x[i], q1[i]);
         peak[i] = static_cast<double>(std::max(std::max(own, side[i]), side[i - 1]));
     }
-    state.previous_z3 = z3[n - 1];
-    state.previous_side = side[n - 1];
 }
 
-void detect_plain(const float* xf, const float* taps, int reach, int n, float* z1, float* z2,
-                  float* z3, float* side, double* peak, DetectorState& state)
+void detect_plain(const float* x, const float* mid_taps, const float* quarter_taps, int pairs,
+                  int count, const DetectorArrays& a, double* peak)
 {
-    detect_loop(xf, taps, reach, n, z1, z2, z3, side, peak, state);
+    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
 }
 
-ZARVO_CEILING_AVX void detect_avx(const float* xf, const float* taps, int reach, int n, float* z1,
-                                  float* z2, float* z3, float* side, double* peak,
-                                  DetectorState& state)
+ZARVO_CEILING_AVX void detect_avx(const float* x, const float* mid_taps, const float* quarter_taps,
+                                  int pairs, int count, const DetectorArrays& a, double* peak)
 {
-    detect_loop(xf, taps, reach, n, z1, z2, z3, side, peak, state);
+    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
 }
 
 // out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n.
@@ -235,43 +271,25 @@ class CeilingLimiter::Engine
 public:
     Engine(bool truePeak, double sampleRate, int maxBlock)
         : length(window_length(sampleRate)), lookahead(length - 1),
+          pairs(truePeak ? mid_pairs(sampleRate) : 0),
           reach(truePeak ? detector_reach(sampleRate) : 0), latency(lookahead + reach),
-          x_history(std::max(latency, 2 * reach)), xf_history(reach > 0 ? 2 * reach - 1 : 0),
+          x_history(latency), xf_history(reach > 0 ? reach + pairs + 2 : 0),
           hold_samples(samples_in(kHoldMs, sampleRate)),
           release(1 - std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)))),
           x(static_cast<std::size_t>(x_history + maxBlock)),
-          xf(static_cast<std::size_t>(xf_history + maxBlock + kLane + 1)),
-          z(4 * static_cast<std::size_t>(maxBlock + kLane + 1)),
-          peak(static_cast<std::size_t>(maxBlock + kLane)),
+          xf(static_cast<std::size_t>(xf_history + maxBlock + kLane + 8)),
+          z_stride(static_cast<std::size_t>(maxBlock + kLane + 8)), z(4 * z_stride),
+          peak(static_cast<std::size_t>(maxBlock)),
           need(static_cast<std::size_t>(lookahead + maxBlock)),
           bound(static_cast<std::size_t>(lookahead + maxBlock)),
           held(static_cast<std::size_t>(lookahead + maxBlock)),
           scratch_a(static_cast<std::size_t>(lookahead + maxBlock)),
-          scratch_b(static_cast<std::size_t>(lookahead + maxBlock)),
-          taps(static_cast<std::size_t>(3 * 2 * reach))
+          scratch_b(static_cast<std::size_t>(lookahead + maxBlock))
     {
-        // Kaiser-windowed sinc for the points at ¼, ½ and ¾, each scaled to pass DC unchanged.
-        const double pi = std::acos(-1.0);
-        const double beta = 6.0;
-        for (int p = 1; p < kPhases; ++p)
-        {
-            const double fraction = static_cast<double>(p) / kPhases;
-            double sum = 0;
-            float* h = taps.data() + (p - 1) * 2 * reach;
-            double values[2 * kDetectorReach];
-            for (int k = 0; k < 2 * reach; ++k)
-            {
-                const double t = k - reach + 1 - fraction;
-                const double sinc = std::sin(pi * t) / (pi * t);
-                const double ratio = t / (reach + 0.5);
-                const double window =
-                    bessel_i0(beta * std::sqrt(1 - ratio * ratio)) / bessel_i0(beta);
-                values[k] = sinc * window;
-                sum += values[k];
-            }
-            for (int k = 0; k < 2 * reach; ++k)
-                h[k] = static_cast<float>(values[k] / sum);
-        }
+        // The halfway stage's window trades stop band for passband width; the quarter stage
+        // has room to spare.
+        half_band_taps(pairs, 3.0, mid_taps);
+        half_band_taps(kQuarterPairs, 5.0, quarter_taps);
         reset();
     }
 
@@ -285,7 +303,6 @@ public:
         std::fill(need.begin(), need.end(), 1.0);
         std::fill(bound.begin(), bound.end(), 1.0);
         std::fill(held.begin(), held.end(), 1.0);
-        detector = DetectorState();
         gain = 1;
         hold = 0;
     }
@@ -305,12 +322,11 @@ public:
                 const double v = in[i];
                 xf_new[i] = std::fabs(v) < 1e-20 ? 0.0f : static_cast<float>(v);
             }
-            // z1, z2, z3 and side, each with one value in front (z3[−1], side[−1]).
-            const std::size_t stride = z.size() / 4;
-            float* const z1 = z.data() + 1;
-            (has_avx ? detect_avx : detect_plain)(xf.data(), taps.data(), reach, n, z1, z1 + stride,
-                                                  z1 + 2 * stride, z1 + 3 * stride, peak.data(),
-                                                  detector);
+            const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
+                                           z.data() + 2 * z_stride + 1,
+                                           z.data() + 3 * z_stride + 1};
+            (has_avx ? detect_avx : detect_plain)(xf.data() + xf_history - reach, mid_taps,
+                                                  quarter_taps, pairs, n, arrays, peak.data());
             for (int i = 0; i < n; ++i)
                 peak[static_cast<std::size_t>(i)] *= kTruePeakMargin;
         }
@@ -339,7 +355,9 @@ public:
         {
             const double a = least[i];
             const double rel = h > 0 ? e : e + (1 - e) * release;
-            h = a <= rel * kHoldTolerance ? hold_samples : (h > 0 ? h - 1 : 0);
+            // A window that needs no reduction (a = 1) never holds, or a gain within the
+            // tolerance of 1 would hold itself there for good.
+            h = a <= rel * kHoldTolerance && a < 1 ? hold_samples : (h > 0 ? h - 1 : 0);
             e = std::min(a, rel);
             new_held[i] = e;
         }
@@ -376,6 +394,7 @@ private:
 
     const int length;    // window: power of two
     const int lookahead; // length − 1
+    const int pairs;     // of the halfway interpolator, 0 in sample-peak mode
     const int reach;     // detector lookahead, 0 in sample-peak mode
     const int latency;
     const int x_history;
@@ -384,15 +403,16 @@ private:
     const double release; // one-pole weight per sample toward gain 1
     std::vector<double> x;
     std::vector<float> xf;
-    std::vector<float> z;
+    const std::size_t z_stride;
+    std::vector<float> z; // the detector's halfway and quarter points and sides
     std::vector<double> peak;
     std::vector<double> need;  // per sample: the gain it needs; history = lookahead
     std::vector<double> bound; // the ceiling that need was computed with
     std::vector<double> held;  // after hold and release
     std::vector<double> scratch_a;
     std::vector<double> scratch_b;
-    std::vector<float> taps; // three phases of 2·reach taps
-    DetectorState detector;
+    float mid_taps[kMidPairs] = {};
+    float quarter_taps[kQuarterPairs] = {};
     double gain = 1;
     int hold = 0;
 };
@@ -552,7 +572,10 @@ void CeilingLimiter::process_piece(const double* in, double* out, int n)
             for (int s = kSamplePeak; s < kSourceCount; ++s)
                 if (running[s])
                     y += weight[s] * buffers[outputs[s]][i];
-            out[i] = y;
+            // Between the on-modes each source is under the ceiling, but their weighted sum may
+            // round a step above it.
+            const double c = ceiling_buffer[static_cast<std::size_t>(i)];
+            out[i] = weight[kOff] == 0 ? std::min(std::max(y, -c), c) : y;
         }
     }
     for (int s = kSamplePeak; s < kSourceCount; ++s)

@@ -22,7 +22,6 @@ constexpr double kHighestRate = 768000;
 // with kQuarterPairs pairs (the doubled stream leaves a wide transition band, so few taps do).
 constexpr int kMidPairs = 24;
 constexpr int kQuarterPairs = 4;
-constexpr int kLane = 16; // the halfway points are computed 16 at once
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -116,18 +115,18 @@ void half_band_taps(int pairs, double beta, float* taps)
         taps[k] = static_cast<float>(values[k] / sum);
 }
 
-// The parabola through a point and its neighbours where the point is a local maximum of |z|: a
-// tone's peak between the quarter points is found to a few thousandths of a dB.
+// At a local maximum b of |z| between a and c, a bound on the vertex of the parabola through the
+// three: the rise (c − a)² / (8 (2b − a − c)) is at most |c − a| / 8, since 2b − a − c ≥ |c − a|
+// there. Equal where the peak lies halfway to a neighbour, above the vertex by at most 0.16 dB of
+// a tone at Nyquist and by under 0.01 dB below a quarter of the rate, and no division.
 inline __attribute__((always_inline)) float refined(float a, float b, float c)
 {
     a = std::fabs(a);
     b = std::fabs(b);
     c = std::fabs(c);
-    const float d = 2 * b - a - c;
-    const bool top = b >= a && b >= c && d > 0;
-    const float safe = top ? d : 1.0f;
-    const float rise = (c - a) * (c - a) / (8 * safe);
-    return top ? b + rise : b;
+    const bool top = std::isgreaterequal(b, a) & std::isgreaterequal(b, c);
+    const float rise = std::fabs(c - a) * 0.125f;
+    return b + (top ? rise : 0.0f);
 }
 
 // Scratch of one detector call, each array with room for a block and the values around it.
@@ -139,47 +138,49 @@ struct DetectorArrays
     float* side; // the largest refined point after x[i] within a sample, i from −1
 };
 
-// One block of the detector. x[i] (i from −pairs − 2 to count + pairs + 1, and a lane beyond) are
-// the samples;
-// peak[i] (i < count) is the largest refined point within a sample of x[i]: its own and the
-// three quarter points on either side.
+// One block of the detector. x[i] (i from −pairs − 2 to count + pairs + 1) are the samples; peak[i]
+// (i < count) is the largest refined point within a sample of x[i]: its own and the three quarter
+// points on either side.
 inline __attribute__((always_inline)) void detect_loop(const float* x, const float* mid_taps,
                                                        const float* quarter_taps, int pairs,
                                                        int count, const DetectorArrays& a,
                                                        double* peak)
 {
-    float* const mid = a.mid;
-    for (int i0 = -3; i0 < count + 2; i0 += kLane) // mid[−3 .. count + 1], in whole lanes
+    // mid[−3 .. count + 1], one pair of taps at a time over the whole range.
+    float* const mid = a.mid - 3;
+    const float* const xm = x - 3;
+    const int mid_count = count + 5;
     {
-        float acc[kLane] = {};
-        for (int k = 0; k < pairs; ++k)
-        {
-            const float h = mid_taps[k];
-            const float* before = x + i0 - k;
-            const float* after = x + i0 + 1 + k;
-            for (int l = 0; l < kLane; ++l)
-                acc[l] += h * (before[l] + after[l]);
-        }
-        for (int l = 0; l < kLane; ++l)
-            mid[i0 + l] = acc[l];
+        const float h = mid_taps[0];
+        for (int i = 0; i < mid_count; ++i)
+            mid[i] = h * (xm[i] + xm[i + 1]);
+    }
+    for (int k = 1; k < pairs; ++k)
+    {
+        const float h = mid_taps[k];
+        const float* const before = xm - k;
+        const float* const after = xm + 1 + k;
+        for (int i = 0; i < mid_count; ++i)
+            mid[i] += h * (before[i] + after[i]);
     }
     // The doubled stream s: s[2i] = x[i], s[2i + 1] = mid[i]; the quarter point after s[m] is
     // Σ d[k] · (s[m − k] + s[m + 1 + k]).
+    const float* const m = a.mid;
     const float d0 = quarter_taps[0], d1 = quarter_taps[1], d2 = quarter_taps[2],
                 d3 = quarter_taps[3];
     float* const q1 = a.q1;
     float* const q3 = a.q3;
     for (int i = -1; i < count; ++i)
     {
-        q1[i] = d0 * (x[i] + mid[i]) + d1 * (mid[i - 1] + x[i + 1]) + d2 * (x[i - 1] + mid[i + 1]) +
-                d3 * (mid[i - 2] + x[i + 2]);
-        q3[i] = d0 * (mid[i] + x[i + 1]) + d1 * (x[i] + mid[i + 1]) + d2 * (mid[i - 1] + x[i + 2]) +
-                d3 * (x[i - 1] + mid[i + 2]);
+        q1[i] = d0 * (x[i] + m[i]) + d1 * (m[i - 1] + x[i + 1]) + d2 * (x[i - 1] + m[i + 1]) +
+                d3 * (m[i - 2] + x[i + 2]);
+        q3[i] = d0 * (m[i] + x[i + 1]) + d1 * (x[i] + m[i + 1]) + d2 * (m[i - 1] + x[i + 2]) +
+                d3 * (x[i - 1] + m[i + 2]);
     }
     float* const side = a.side;
     for (int i = -1; i < count; ++i)
-        side[i] = std::max(std::max(refined(x[i], q1[i], mid[i]), refined(q1[i], mid[i], q3[i])),
-                           refined(mid[i], q3[i], x[i + 1]));
+        side[i] = std::max(std::max(refined(x[i], q1[i], m[i]), refined(q1[i], m[i], q3[i])),
+                           refined(m[i], q3[i], x[i + 1]));
     for (int i = 0; i < count; ++i)
     {
         const float own = refined(q3[i - 1], x[i], q1[i]);
@@ -277,8 +278,8 @@ public:
           hold_samples(samples_in(kHoldMs, sampleRate)),
           release(1 - std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)))),
           x(static_cast<std::size_t>(x_history + maxBlock)),
-          xf(static_cast<std::size_t>(xf_history + maxBlock + kLane + 8)),
-          z_stride(static_cast<std::size_t>(maxBlock + kLane + 8)), z(4 * z_stride),
+          xf(static_cast<std::size_t>(xf_history + maxBlock)),
+          z_stride(static_cast<std::size_t>(maxBlock + 8)), z(4 * z_stride),
           peak(static_cast<std::size_t>(maxBlock)),
           need(static_cast<std::size_t>(lookahead + maxBlock)),
           bound(static_cast<std::size_t>(lookahead + maxBlock)),

@@ -32,7 +32,7 @@ constexpr double kHoldTolerance = 1.003;
 // Above the interpolated peaks: for the interpolators' passband ripple and what leaks through
 // their stop bands (a few thousandths at most), for what the parabolas through the quarter points
 // still miss (tones near Nyquist), and for the gain's own movement.
-constexpr double kTruePeakMargin = 1.0035;
+constexpr float kTruePeakMargin = 1.0035f;
 
 double clamp_rate(double sampleRate)
 {
@@ -144,7 +144,7 @@ struct DetectorArrays
 inline __attribute__((always_inline)) void detect_loop(const float* x, const float* mid_taps,
                                                        const float* quarter_taps, int pairs,
                                                        int count, const DetectorArrays& a,
-                                                       double* peak)
+                                                       float* peak)
 {
     // mid[−3 .. count + 1], one pair of taps at a time over the whole range.
     float* const mid = a.mid - 3;
@@ -184,81 +184,258 @@ inline __attribute__((always_inline)) void detect_loop(const float* x, const flo
     for (int i = 0; i < count; ++i)
     {
         const float own = refined(q3[i - 1], x[i], q1[i]);
-        peak[i] = static_cast<double>(std::max(std::max(own, side[i]), side[i - 1]));
+        peak[i] = std::max(std::max(own, side[i]), side[i - 1]) * kTruePeakMargin;
     }
 }
 
-void detect_plain(const float* x, const float* mid_taps, const float* quarter_taps, int pairs,
-                  int count, const DetectorArrays& a, double* peak)
-{
-    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
-}
-
-ZARVO_CEILING_AVX void detect_avx(const float* x, const float* mid_taps, const float* quarter_taps,
-                                  int pairs, int count, const DetectorArrays& a, double* peak)
-{
-    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
-}
+// The gain path's element-wise loops, written once; each entry point below gets its own inlined
+// copy, compiled for its instruction set (the same operations in the same order, so the same bits).
+// Gains are floats: 8 to a vector, and their rounding (6e-8) is far below anything audible.
 
 // out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n.
-inline __attribute__((always_inline)) void min_pass_loop(const double* in, double* out, int step,
-                                                         int n)
+inline __attribute__((always_inline)) void min_pass_loop(const float* __restrict in,
+                                                         float* __restrict out, int step, int n)
 {
     for (int i = 0; i < n; ++i)
         out[i] = std::min(in[i], in[i + step]);
 }
 
-inline __attribute__((always_inline)) void sum_pass_loop(const double* in, double* out, int step,
-                                                         int n)
+inline __attribute__((always_inline)) void sum_pass_loop(const float* __restrict in,
+                                                         float* __restrict out, int step, int n)
 {
     for (int i = 0; i < n; ++i)
         out[i] = in[i] + in[i + step];
 }
 
-void min_pass_plain(const double* in, double* out, int step, int n)
+// The gain each sample needs, ceiling ÷ peak, at most 1; the ceiling is a float value.
+inline __attribute__((always_inline)) void need_loop(const float* __restrict peak,
+                                                     const double* __restrict ceiling, int n,
+                                                     float* __restrict need,
+                                                     float* __restrict bound)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = static_cast<float>(ceiling[i]);
+        need[i] = c / std::max(peak[i], c);
+        bound[i] = c;
+    }
+}
+
+// The samples' magnitudes (sample peak), or the samples as floats for the detector with what
+// no ceiling can see flushed to 0, which keeps denormals out of the interpolation.
+inline __attribute__((always_inline)) void magnitude_loop(const double* __restrict in, int n,
+                                                          float* __restrict out)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<float>(std::fabs(in[i]));
+}
+
+inline __attribute__((always_inline)) void narrow_loop(const double* __restrict in, int n,
+                                                       float* __restrict out)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = static_cast<float>(in[i]);
+        out[i] = std::isless(std::fabs(v), 1e-20f) ? 0.0f : v;
+    }
+}
+
+// The least of a[0 .. n), and the last i with a[i] ≤ level and a[i] < 1 (a window asking for a
+// reduction that keeps the hold going), −1 for none.
+inline __attribute__((always_inline)) float least_loop(const float* __restrict a, int n)
+{
+    float least = 1;
+    for (int i = 0; i < n; ++i)
+        least = std::min(least, a[i]);
+    return least;
+}
+
+inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict a, int n,
+                                                         float level)
+{
+    int last = -1;
+    for (int i = 0; i < n; ++i)
+        last = std::islessequal(a[i], level) & std::isless(a[i], 1.0f) ? i : last;
+    return last;
+}
+
+// A release from gain 1 − distance: held[i] = 1 − distance · falls[i + 1] (falls[k] the release
+// factor to the k-th power); returns the first i whose window asks for a reduction within the
+// hold tolerance of that gain (a[i] ≤ held[i] · tolerance, a[i] < 1), n for none.
+inline __attribute__((always_inline)) int release_loop(const float* __restrict a,
+                                                       const float* __restrict falls,
+                                                       float distance, float tolerance, int n,
+                                                       float* __restrict held)
+{
+    int first = n;
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = 1 - distance * falls[i + 1];
+        held[i] = g;
+        const bool asks = std::islessequal(a[i], g * tolerance) & std::isless(a[i], 1.0f);
+        first = std::min(first, asks ? i : n);
+    }
+    return first;
+}
+
+// out[i] = the delayed sample times the mean gain, clamped to its ceiling; returns the lowest
+// gain.
+inline __attribute__((always_inline)) float output_loop(const float* __restrict sum, float scale,
+                                                        const double* __restrict delayed,
+                                                        const float* __restrict bound, int n,
+                                                        double* __restrict out)
+{
+    float lowest = 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = sum[i] * scale;
+        const double c = static_cast<double>(bound[i]);
+        out[i] = std::min(std::max(static_cast<double>(g) * delayed[i], -c), c);
+        lowest = std::min(lowest, g);
+    }
+    return lowest;
+}
+
+// One function table per instruction set.
+struct Kernels
+{
+    void (*detect)(const float*, const float*, const float*, int, int, const DetectorArrays&,
+                   float*);
+    void (*min_pass)(const float*, float*, int, int);
+    void (*sum_pass)(const float*, float*, int, int);
+    void (*need)(const float*, const double*, int, float*, float*);
+    void (*magnitude)(const double*, int, float*);
+    void (*narrow)(const double*, int, float*);
+    float (*least)(const float*, int);
+    int (*last_hold)(const float*, int, float);
+    int (*release)(const float*, const float*, float, float, int, float*);
+    float (*output)(const float*, float, const double*, const float*, int, double*);
+};
+
+namespace plain
+{
+void detect(const float* x, const float* mid_taps, const float* quarter_taps, int pairs, int count,
+            const DetectorArrays& a, float* peak)
+{
+    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
+}
+void min_pass(const float* in, float* out, int step, int n)
 {
     min_pass_loop(in, out, step, n);
 }
+void sum_pass(const float* in, float* out, int step, int n)
+{
+    sum_pass_loop(in, out, step, n);
+}
+void need(const float* peak, const double* ceiling, int n, float* out, float* bound)
+{
+    need_loop(peak, ceiling, n, out, bound);
+}
+void magnitude(const double* in, int n, float* out)
+{
+    magnitude_loop(in, n, out);
+}
+void narrow(const double* in, int n, float* out)
+{
+    narrow_loop(in, n, out);
+}
+float least(const float* a, int n)
+{
+    return least_loop(a, n);
+}
+int last_hold(const float* a, int n, float level)
+{
+    return last_hold_loop(a, n, level);
+}
+int release(const float* a, const float* falls, float distance, float tolerance, int n, float* held)
+{
+    return release_loop(a, falls, distance, tolerance, n, held);
+}
+float output(const float* sum, float scale, const double* delayed, const float* bound, int n,
+             double* out)
+{
+    return output_loop(sum, scale, delayed, bound, n, out);
+}
+} // namespace plain
 
-ZARVO_CEILING_AVX void min_pass_avx(const double* in, double* out, int step, int n)
+namespace avx
+{
+ZARVO_CEILING_AVX void detect(const float* x, const float* mid_taps, const float* quarter_taps,
+                              int pairs, int count, const DetectorArrays& a, float* peak)
+{
+    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
+}
+ZARVO_CEILING_AVX void min_pass(const float* in, float* out, int step, int n)
 {
     min_pass_loop(in, out, step, n);
 }
-
-void sum_pass_plain(const double* in, double* out, int step, int n)
+ZARVO_CEILING_AVX void sum_pass(const float* in, float* out, int step, int n)
 {
     sum_pass_loop(in, out, step, n);
 }
-
-ZARVO_CEILING_AVX void sum_pass_avx(const double* in, double* out, int step, int n)
+ZARVO_CEILING_AVX void need(const float* peak, const double* ceiling, int n, float* out,
+                            float* bound)
 {
-    sum_pass_loop(in, out, step, n);
+    need_loop(peak, ceiling, n, out, bound);
 }
+ZARVO_CEILING_AVX void magnitude(const double* in, int n, float* out)
+{
+    magnitude_loop(in, n, out);
+}
+ZARVO_CEILING_AVX void narrow(const double* in, int n, float* out)
+{
+    narrow_loop(in, n, out);
+}
+ZARVO_CEILING_AVX float least(const float* a, int n)
+{
+    return least_loop(a, n);
+}
+ZARVO_CEILING_AVX int last_hold(const float* a, int n, float level)
+{
+    return last_hold_loop(a, n, level);
+}
+ZARVO_CEILING_AVX int release(const float* a, const float* falls, float distance, float tolerance,
+                              int n, float* held)
+{
+    return release_loop(a, falls, distance, tolerance, n, held);
+}
+ZARVO_CEILING_AVX float output(const float* sum, float scale, const double* delayed,
+                               const float* bound, int n, double* out)
+{
+    return output_loop(sum, scale, delayed, bound, n, out);
+}
+} // namespace avx
 
+const Kernels& kernels()
+{
+    static const Kernels plain_set = {
+        plain::detect, plain::min_pass, plain::sum_pass,  plain::need,    plain::magnitude,
+        plain::narrow, plain::least,    plain::last_hold, plain::release, plain::output};
+    static const Kernels avx_set = {avx::detect,    avx::min_pass, avx::sum_pass, avx::need,
+                                    avx::magnitude, avx::narrow,   avx::least,    avx::last_hold,
+                                    avx::release,   avx::output};
 #if defined(__x86_64__) || defined(__i386__)
-const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #else
-const bool has_avx = false;
+    static const bool has_avx = false;
 #endif
+    return has_avx ? avx_set : plain_set;
+}
 
 // Over a window array of length − 1 history values in front of n new ones: the result's [i] is
 // the least (or the sum) of w[i .. i + length − 1], i < n. Works in the two scratch arrays (each
 // length − 1 + n values) and returns the one that holds the result; w stays as it is.
-template <bool Sum>
-const double* window_passes(const double* w, double* scratch_a, double* scratch_b, int length,
-                            int n)
+const float* window_passes(void (*pass)(const float*, float*, int, int), const float* w,
+                           float* scratch_a, float* scratch_b, int length, int n)
 {
-    const double* from = w;
-    double* to = scratch_a;
-    double* spare = scratch_b;
+    const float* from = w;
+    float* to = scratch_a;
+    float* spare = scratch_b;
     int count = length - 1 + n;
     for (int step = 1; step < length; step *= 2)
     {
         count -= step;
-        if (Sum)
-            (has_avx ? sum_pass_avx : sum_pass_plain)(from, to, step, count);
-        else
-            (has_avx ? min_pass_avx : min_pass_plain)(from, to, step, count);
+        pass(from, to, step, count);
         from = to;
         std::swap(to, spare);
     }
@@ -275,22 +452,20 @@ public:
           pairs(truePeak ? mid_pairs(sampleRate) : 0),
           reach(truePeak ? detector_reach(sampleRate) : 0), latency(lookahead + reach),
           x_history(latency), xf_history(reach > 0 ? reach + pairs + 2 : 0),
-          hold_samples(samples_in(kHoldMs, sampleRate)),
-          release(1 - std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)))),
-          x(static_cast<std::size_t>(x_history + maxBlock)),
-          xf(static_cast<std::size_t>(xf_history + maxBlock)),
-          z_stride(static_cast<std::size_t>(maxBlock + 8)), z(4 * z_stride),
-          peak(static_cast<std::size_t>(maxBlock)),
-          need(static_cast<std::size_t>(lookahead + maxBlock)),
-          bound(static_cast<std::size_t>(lookahead + maxBlock)),
-          held(static_cast<std::size_t>(lookahead + maxBlock)),
-          scratch_a(static_cast<std::size_t>(lookahead + maxBlock)),
-          scratch_b(static_cast<std::size_t>(lookahead + maxBlock))
+          hold_samples(samples_in(kHoldMs, sampleRate)), x(size(x_history + maxBlock)),
+          xf(size(xf_history + maxBlock)), z_stride(size(maxBlock + 8)), z(4 * z_stride),
+          peak(size(maxBlock)), need(size(lookahead + maxBlock)), bound(size(lookahead + maxBlock)),
+          held(size(lookahead + maxBlock)), scratch_a(size(lookahead + maxBlock)),
+          scratch_b(size(lookahead + maxBlock)), falls(size(maxBlock + 1))
     {
         // The halfway stage's window trades stop band for passband width; the quarter stage
         // has room to spare.
         half_band_taps(pairs, 3.0, mid_taps);
         half_band_taps(kQuarterPairs, 5.0, quarter_taps);
+        // The release: a one-pole toward gain 1, as powers of its factor per sample.
+        const double fall = std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)));
+        for (std::size_t k = 0; k < falls.size(); ++k)
+            falls[k] = static_cast<float>(std::pow(fall, static_cast<double>(k)));
         reset();
     }
 
@@ -301,96 +476,113 @@ public:
         std::fill(x.begin(), x.end(), 0.0);
         std::fill(xf.begin(), xf.end(), 0.0f);
         std::fill(z.begin(), z.end(), 0.0f);
-        std::fill(need.begin(), need.end(), 1.0);
-        std::fill(bound.begin(), bound.end(), 1.0);
-        std::fill(held.begin(), held.end(), 1.0);
+        std::fill(need.begin(), need.end(), 1.0f);
+        std::fill(bound.begin(), bound.end(), 1.0f);
+        std::fill(held.begin(), held.end(), 1.0f);
         gain = 1;
         hold = 0;
     }
 
-    // One piece: in and ceiling (linear, per sample) n values; out n values, the input of
-    // latency samples before times the gain. Returns the lowest gain applied.
+    // One piece: in and ceiling (linear, per sample, float values) n values; out n values, the
+    // input of latency samples before times the gain. Returns the lowest gain applied.
     double process(const double* in, const double* ceiling, double* out, int n)
     {
+        const Kernels& k = kernels();
         std::copy(in, in + n, x.data() + x_history);
-        double* const new_need = need.data() + lookahead;
         if (reach > 0)
         {
-            float* const xf_new = xf.data() + xf_history;
-            for (int i = 0; i < n; ++i)
-            {
-                // Flushing what no ceiling can see keeps denormals out of the interpolation.
-                const double v = in[i];
-                xf_new[i] = std::fabs(v) < 1e-20 ? 0.0f : static_cast<float>(v);
-            }
+            k.narrow(in, n, xf.data() + xf_history);
             const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
                                            z.data() + 2 * z_stride + 1,
                                            z.data() + 3 * z_stride + 1};
-            (has_avx ? detect_avx : detect_plain)(xf.data() + xf_history - reach, mid_taps,
-                                                  quarter_taps, pairs, n, arrays, peak.data());
-            for (int i = 0; i < n; ++i)
-                peak[static_cast<std::size_t>(i)] *= kTruePeakMargin;
+            k.detect(xf.data() + xf_history - reach, mid_taps, quarter_taps, pairs, n, arrays,
+                     peak.data());
         }
         else
-        {
-            for (int i = 0; i < n; ++i)
-                peak[static_cast<std::size_t>(i)] = std::fabs(in[i]);
-        }
-        double* const new_bound = bound.data() + lookahead;
-        for (int i = 0; i < n; ++i)
-        {
-            const double c = ceiling[i];
-            new_need[i] = c / std::max(peak[static_cast<std::size_t>(i)], c);
-            new_bound[i] = c;
-        }
+            k.magnitude(in, n, peak.data());
+        k.need(peak.data(), ceiling, n, need.data() + lookahead, bound.data() + lookahead);
 
         // The least need over the window starting at each output's sample.
-        const double* const least =
-            window_passes<false>(need.data(), scratch_a.data(), scratch_b.data(), length, n);
-
-        // Hold, then release toward 1; never above what the window needs.
-        double* const new_held = held.data() + lookahead;
-        double e = gain;
-        int h = hold;
-        for (int i = 0; i < n; ++i)
-        {
-            const double a = least[i];
-            const double rel = h > 0 ? e : e + (1 - e) * release;
-            // A window that needs no reduction (a = 1) never holds, or a gain within the
-            // tolerance of 1 would hold itself there for good.
-            h = a <= rel * kHoldTolerance && a < 1 ? hold_samples : (h > 0 ? h - 1 : 0);
-            e = std::min(a, rel);
-            new_held[i] = e;
-        }
-        gain = e;
-        hold = h;
+        const float* const least =
+            window_passes(k.min_pass, need.data(), scratch_a.data(), scratch_b.data(), length, n);
+        hold_and_release(k, least, held.data() + lookahead, n);
 
         // The mean over the window ending at each output's sample.
-        const double* const sum =
-            window_passes<true>(held.data(), scratch_a.data(), scratch_b.data(), length, n);
-        const double* const delayed = x.data() + x_history - latency;
-        const double scale = 1.0 / length;
-        double lowest = 1;
-        for (int i = 0; i < n; ++i)
-        {
-            const double g = sum[i] * scale;
-            const double c = bound[static_cast<std::size_t>(i)];
-            out[i] = std::min(std::max(g * delayed[i], -c), c);
-            lowest = std::min(lowest, g);
-        }
+        const float* const sum =
+            window_passes(k.sum_pass, held.data(), scratch_a.data(), scratch_b.data(), length, n);
+        const float lowest = k.output(sum, 1.0f / static_cast<float>(length),
+                                      x.data() + x_history - latency, bound.data(), n, out);
 
         keep_history(x, x_history, n);
         keep_history(xf, xf_history, n);
         keep_history(need, lookahead, n);
         keep_history(bound, lookahead, n);
         keep_history(held, lookahead, n);
-        return lowest;
+        return static_cast<double>(lowest);
     }
 
 private:
+    static std::size_t size(int count) { return static_cast<std::size_t>(count); }
+
     template <typename T> static void keep_history(std::vector<T>& v, int history, int n)
     {
         std::copy(v.begin() + n, v.begin() + n + history, v.begin());
+    }
+
+    // held[i] from least[i]: the gain falls at once to what a window needs; a window asking for
+    // a reduction within the hold tolerance of the gain holds it for hold_samples; after that it
+    // releases toward 1. Runs of the block go element-wise: a hold whose gain no window
+    // undercuts, and a release up to the first window that asks for a reduction.
+    void hold_and_release(const Kernels& k, const float* least, float* out, int n)
+    {
+        const float tolerance = static_cast<float>(kHoldTolerance);
+        float e = gain;
+        int h = hold;
+        for (int i = 0; i < n;)
+        {
+            const float* const a = least + i;
+            float* const held_run = out + i;
+            if (h > 0)
+            {
+                // Every sample up to h is held, whatever comes.
+                const int run = std::min(h, n - i);
+                int last = -1;
+                if (k.least(a, run) >= e)
+                {
+                    std::fill(held_run, held_run + run, e);
+                    last = k.last_hold(a, run, e * tolerance);
+                }
+                else
+                    for (int j = 0; j < run; ++j)
+                    {
+                        const bool asks = a[j] <= e * tolerance && a[j] < 1;
+                        last = asks ? j : last;
+                        e = std::min(e, a[j]);
+                        held_run[j] = e;
+                    }
+                h = last >= 0 ? hold_samples - (run - 1 - last) : h - run;
+                i += run;
+            }
+            else
+            {
+                const int run = n - i;
+                const int first = k.release(a, falls.data(), 1 - e, tolerance, run, held_run);
+                if (first == run)
+                {
+                    e = held_run[run - 1];
+                    i = n;
+                }
+                else
+                {
+                    e = std::min(a[first], held_run[first]);
+                    held_run[first] = e;
+                    h = hold_samples;
+                    i += first + 1;
+                }
+            }
+        }
+        gain = e;
+        hold = h;
     }
 
     const int length;    // window: power of two
@@ -401,22 +593,23 @@ private:
     const int x_history;
     const int xf_history;
     const int hold_samples;
-    const double release; // one-pole weight per sample toward gain 1
     std::vector<double> x;
     std::vector<float> xf;
     const std::size_t z_stride;
     std::vector<float> z; // the detector's halfway and quarter points and sides
-    std::vector<double> peak;
-    std::vector<double> need;  // per sample: the gain it needs; history = lookahead
-    std::vector<double> bound; // the ceiling that need was computed with
-    std::vector<double> held;  // after hold and release
-    std::vector<double> scratch_a;
-    std::vector<double> scratch_b;
+    std::vector<float> peak;
+    std::vector<float> need;  // per sample: the gain it needs; history = lookahead
+    std::vector<float> bound; // the ceiling that need was computed with
+    std::vector<float> held;  // after hold and release
+    std::vector<float> scratch_a;
+    std::vector<float> scratch_b;
+    std::vector<float> falls; // falls[k]: the release's factor over k samples
     float mid_taps[kMidPairs] = {};
     float quarter_taps[kQuarterPairs] = {};
-    double gain = 1;
+    float gain = 1;
     int hold = 0;
 };
+
 CeilingLimiter::CeilingLimiter() = default;
 CeilingLimiter::~CeilingLimiter() = default;
 

@@ -115,6 +115,12 @@ void half_band_taps(int pairs, double beta, float* taps)
         taps[k] = static_cast<float>(values[k] / sum);
 }
 
+// max(a, b) with a comparison that raises no flag, so that loops of it vectorise.
+inline __attribute__((always_inline)) float larger(float a, float b)
+{
+    return std::isless(a, b) ? b : a;
+}
+
 // At a local maximum b of |z| between a and c, a bound on the vertex of the parabola through the
 // three: the rise (c − a)² / (8 (2b − a − c)) is at most |c − a| / 8, since 2b − a − c ≥ |c − a|
 // there. Equal where the peak lies halfway to a neighbour, above the vertex by at most 0.16 dB of
@@ -124,9 +130,8 @@ inline __attribute__((always_inline)) float refined(float a, float b, float c)
     a = std::fabs(a);
     b = std::fabs(b);
     c = std::fabs(c);
-    const bool top = std::isgreaterequal(b, a) & std::isgreaterequal(b, c);
     const float rise = std::fabs(c - a) * 0.125f;
-    return b + (top ? rise : 0.0f);
+    return std::isless(b, larger(a, c)) ? b : b + rise;
 }
 
 // Scratch of one detector call, each array with room for a block and the values around it.
@@ -138,38 +143,34 @@ struct DetectorArrays
     float* side; // the largest refined point after x[i] within a sample, i from −1
 };
 
-// One block of the detector. x[i] (i from −pairs − 2 to count + pairs + 1) are the samples; peak[i]
-// (i < count) is the largest refined point within a sample of x[i]: its own and the three quarter
-// points on either side.
-inline __attribute__((always_inline)) void detect_loop(const float* x, const float* mid_taps,
-                                                       const float* quarter_taps, int pairs,
-                                                       int count, const DetectorArrays& a,
-                                                       float* peak)
+// The detector's steps, each over arrays that do not overlap. mid[i] (i from −3 to count + 1) is
+// the halfway point after x[i], one pair of taps at a time over the whole range.
+inline __attribute__((always_inline)) void mid_loop(const float* __restrict x,
+                                                    const float* __restrict taps, int pairs,
+                                                    int count, float* __restrict mid)
 {
-    // mid[−3 .. count + 1], one pair of taps at a time over the whole range.
-    float* const mid = a.mid - 3;
     const float* const xm = x - 3;
-    const int mid_count = count + 5;
-    {
-        const float h = mid_taps[0];
-        for (int i = 0; i < mid_count; ++i)
-            mid[i] = h * (xm[i] + xm[i + 1]);
-    }
+    float* const out = mid - 3;
+    const int n = count + 5;
+    const float h0 = taps[0];
+    for (int i = 0; i < n; ++i)
+        out[i] = h0 * (xm[i] + xm[i + 1]);
     for (int k = 1; k < pairs; ++k)
     {
-        const float h = mid_taps[k];
-        const float* const before = xm - k;
-        const float* const after = xm + 1 + k;
-        for (int i = 0; i < mid_count; ++i)
-            mid[i] += h * (before[i] + after[i]);
+        const float h = taps[k];
+        for (int i = 0; i < n; ++i)
+            out[i] += h * (xm[i - k] + xm[i + 1 + k]);
     }
-    // The doubled stream s: s[2i] = x[i], s[2i + 1] = mid[i]; the quarter point after s[m] is
-    // Σ d[k] · (s[m − k] + s[m + 1 + k]).
-    const float* const m = a.mid;
-    const float d0 = quarter_taps[0], d1 = quarter_taps[1], d2 = quarter_taps[2],
-                d3 = quarter_taps[3];
-    float* const q1 = a.q1;
-    float* const q3 = a.q3;
+}
+
+// The doubled stream s: s[2i] = x[i], s[2i + 1] = m[i]; the quarter point after s[j] is
+// Σ d[k] · (s[j − k] + s[j + 1 + k]). q1[i] and q3[i] (i from −1) are at x[i] + ¼ and + ¾.
+inline __attribute__((always_inline)) void quarter_loop(const float* __restrict x,
+                                                        const float* __restrict m,
+                                                        const float* __restrict d, int count,
+                                                        float* __restrict q1, float* __restrict q3)
+{
+    const float d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
     for (int i = -1; i < count; ++i)
     {
         q1[i] = d0 * (x[i] + m[i]) + d1 * (m[i - 1] + x[i + 1]) + d2 * (x[i - 1] + m[i + 1]) +
@@ -177,15 +178,41 @@ inline __attribute__((always_inline)) void detect_loop(const float* x, const flo
         q3[i] = d0 * (m[i] + x[i + 1]) + d1 * (x[i] + m[i + 1]) + d2 * (m[i - 1] + x[i + 2]) +
                 d3 * (x[i - 1] + m[i + 2]);
     }
-    float* const side = a.side;
+}
+
+// side[i] (i from −1): the largest refined point after x[i] within a sample.
+inline __attribute__((always_inline)) void
+side_loop(const float* __restrict x, const float* __restrict q1, const float* __restrict m,
+          const float* __restrict q3, int count, float* __restrict side)
+{
     for (int i = -1; i < count; ++i)
-        side[i] = std::max(std::max(refined(x[i], q1[i], m[i]), refined(q1[i], m[i], q3[i])),
-                           refined(m[i], q3[i], x[i + 1]));
+        side[i] = larger(larger(refined(x[i], q1[i], m[i]), refined(q1[i], m[i], q3[i])),
+                         refined(m[i], q3[i], x[i + 1]));
+}
+
+// peak[i]: the largest refined point within a sample of x[i] (its own and the three quarter
+// points on either side), with the margin.
+inline __attribute__((always_inline)) void
+peak_loop(const float* __restrict x, const float* __restrict q1, const float* __restrict q3,
+          const float* __restrict side, int count, float* __restrict peak)
+{
     for (int i = 0; i < count; ++i)
     {
         const float own = refined(q3[i - 1], x[i], q1[i]);
-        peak[i] = std::max(std::max(own, side[i]), side[i - 1]) * kTruePeakMargin;
+        peak[i] = larger(larger(own, side[i]), side[i - 1]) * kTruePeakMargin;
     }
+}
+
+// One block of the detector. x[i] (i from −pairs − 2 to count + pairs + 1) are the samples.
+inline __attribute__((always_inline)) void detect_loop(const float* x, const float* mid_taps,
+                                                       const float* quarter_taps, int pairs,
+                                                       int count, const DetectorArrays& a,
+                                                       float* peak)
+{
+    mid_loop(x, mid_taps, pairs, count, a.mid);
+    quarter_loop(x, a.mid, quarter_taps, count, a.q1, a.q3);
+    side_loop(x, a.q1, a.mid, a.q3, count, a.side);
+    peak_loop(x, a.q1, a.q3, a.side, count, peak);
 }
 
 // The gain path's element-wise loops, written once; each entry point below gets its own inlined

@@ -134,6 +134,51 @@ inline __attribute__((always_inline)) float refined(float a, float b, float c)
     return std::isless(b, larger(a, c)) ? b : b + rise;
 }
 
+// The most a detected peak can be per unit of the largest sample the detector reads: the
+// largest sum of |weights| of the samples in a halfway or quarter point (each a fixed weighted
+// sum of samples), a rise of at most an eighth above it, the margin, and room for the floats'
+// rounding. 1 without a detector.
+double detected_peak_bound(int pairs, const float* mid_taps, const float* quarter_taps)
+{
+    if (pairs == 0)
+        return 1;
+    // The weights of the samples in s[j] of the doubled stream (s[2i] = x[i], s[2i + 1] the
+    // halfway point after x[i]) around x[0], at offsets −reach .. reach.
+    const int reach = kMidPairs + 4;
+    auto add_stream = [&](int j, double w, double* weights)
+    {
+        const int i = j >= 0 ? j / 2 : (j - 1) / 2;
+        if (j % 2 == 0)
+            weights[reach + i] += w;
+        else
+            for (int k = 0; k < pairs; ++k)
+            {
+                const double h = static_cast<double>(mid_taps[k]);
+                weights[reach + i - k] += w * h;
+                weights[reach + i + 1 + k] += w * h;
+            }
+    };
+    double most = 1;
+    for (int j = 0; j < 3; ++j)
+    {
+        double weights[2 * reach + 1] = {};
+        if (j == 0)
+            add_stream(1, 1, weights); // a halfway point
+        else
+            for (int k = 0; k < kQuarterPairs; ++k) // the quarter points after s[0], s[1]
+            {
+                const double d = static_cast<double>(quarter_taps[k]);
+                add_stream(j - 1 - k, d, weights);
+                add_stream(j + k, d, weights);
+            }
+        double sum = 0;
+        for (double w : weights)
+            sum += std::fabs(w);
+        most = std::max(most, sum);
+    }
+    return most * 1.125 * static_cast<double>(kTruePeakMargin) * 1.0001;
+}
+
 // Scratch of one detector call, each array with room for a block and the values around it.
 struct DetectorArrays
 {
@@ -269,12 +314,38 @@ inline __attribute__((always_inline)) void narrow_loop(const double* __restrict 
 
 // The least of a[0 .. n), and the last i with a[i] ≤ level and a[i] < 1 (a window asking for a
 // reduction that keeps the hold going), −1 for none.
+// Reductions keep 8 running values side by side (one vector), so no loop waits on one value.
+constexpr int kLanes = 8;
+
 inline __attribute__((always_inline)) float least_loop(const float* __restrict a, int n)
 {
+    float lanes[kLanes] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int l = 0; l < kLanes; ++l)
+            lanes[l] = std::min(lanes[l], a[i + l]);
     float least = 1;
-    for (int i = 0; i < n; ++i)
+    for (int l = 0; l < kLanes; ++l)
+        least = std::min(least, lanes[l]);
+    for (; i < n; ++i)
         least = std::min(least, a[i]);
     return least;
+}
+
+// The largest magnitude in a[0 .. n).
+inline __attribute__((always_inline)) float largest_loop(const float* __restrict a, int n)
+{
+    float lanes[kLanes] = {};
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int l = 0; l < kLanes; ++l)
+            lanes[l] = larger(lanes[l], std::fabs(a[i + l]));
+    float largest = 0;
+    for (int l = 0; l < kLanes; ++l)
+        largest = larger(largest, lanes[l]);
+    for (; i < n; ++i)
+        largest = larger(largest, std::fabs(a[i]));
+    return largest;
 }
 
 inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict a, int n,
@@ -334,6 +405,7 @@ struct Kernels
     void (*magnitude)(const double*, int, float*);
     void (*narrow)(const double*, int, float*);
     float (*least)(const float*, int);
+    float (*largest)(const float*, int);
     int (*last_hold)(const float*, int, float);
     int (*release)(const float*, const float*, float, float, int, float*);
     float (*output)(const float*, float, const double*, const float*, int, double*);
@@ -369,6 +441,10 @@ void narrow(const double* in, int n, float* out)
 float least(const float* a, int n)
 {
     return least_loop(a, n);
+}
+float largest(const float* a, int n)
+{
+    return largest_loop(a, n);
 }
 int last_hold(const float* a, int n, float level)
 {
@@ -417,6 +493,10 @@ ZARVO_CEILING_AVX float least(const float* a, int n)
 {
     return least_loop(a, n);
 }
+ZARVO_CEILING_AVX float largest(const float* a, int n)
+{
+    return largest_loop(a, n);
+}
 ZARVO_CEILING_AVX int last_hold(const float* a, int n, float level)
 {
     return last_hold_loop(a, n, level);
@@ -435,12 +515,13 @@ ZARVO_CEILING_AVX float output(const float* sum, float scale, const double* dela
 
 const Kernels& kernels()
 {
-    static const Kernels plain_set = {
-        plain::detect, plain::min_pass, plain::sum_pass,  plain::need,    plain::magnitude,
-        plain::narrow, plain::least,    plain::last_hold, plain::release, plain::output};
+    static const Kernels plain_set = {plain::detect,  plain::min_pass,  plain::sum_pass,
+                                      plain::need,    plain::magnitude, plain::narrow,
+                                      plain::least,   plain::largest,   plain::last_hold,
+                                      plain::release, plain::output};
     static const Kernels avx_set = {avx::detect,    avx::min_pass, avx::sum_pass, avx::need,
-                                    avx::magnitude, avx::narrow,   avx::least,    avx::last_hold,
-                                    avx::release,   avx::output};
+                                    avx::magnitude, avx::narrow,   avx::least,    avx::largest,
+                                    avx::last_hold, avx::release,  avx::output};
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #else
@@ -489,6 +570,7 @@ public:
         // has room to spare.
         half_band_taps(pairs, 3.0, mid_taps);
         half_band_taps(kQuarterPairs, 5.0, quarter_taps);
+        peak_bound = detected_peak_bound(pairs, mid_taps, quarter_taps);
         // The release: a one-pole toward gain 1, as powers of its factor per sample.
         const double fall = std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)));
         for (std::size_t k = 0; k < falls.size(); ++k)
@@ -519,11 +601,20 @@ public:
         if (reach > 0)
         {
             k.narrow(in, n, xf.data() + xf_history);
-            const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
-                                           z.data() + 2 * z_stride + 1,
-                                           z.data() + 3 * z_stride + 1};
-            k.detect(xf.data() + xf_history - reach, mid_taps, quarter_taps, pairs, n, arrays,
-                     peak.data());
+            // Where no sample the detector reads can make a peak above the lowest ceiling of
+            // the piece (a ramp is monotonic), every gain needed is 1 whatever the points are.
+            const double largest =
+                static_cast<double>(k.largest(xf.data(), xf_history + n)) * peak_bound;
+            if (largest <= std::min(ceiling[0], ceiling[n - 1]))
+                std::fill(peak.begin(), peak.begin() + n, 0.0f);
+            else
+            {
+                const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
+                                               z.data() + 2 * z_stride + 1,
+                                               z.data() + 3 * z_stride + 1};
+                k.detect(xf.data() + xf_history - reach, mid_taps, quarter_taps, pairs, n, arrays,
+                         peak.data());
+            }
         }
         else
             k.magnitude(in, n, peak.data());
@@ -633,6 +724,7 @@ private:
     std::vector<float> falls; // falls[k]: the release's factor over k samples
     float mid_taps[kMidPairs] = {};
     float quarter_taps[kQuarterPairs] = {};
+    double peak_bound = 0; // the largest detected peak per unit of the largest sample read
     float gain = 1;
     int hold = 0;
 };

@@ -269,6 +269,39 @@ TEST(CeilingLimiter, HardMaterialStaysUnderTheCeiling)
                 worst_overshoot_db[0], worst_overshoot_db[1], worst_overshoot_db[2]);
 }
 
+// Samples alternating in sign, mirrored about a halfway point, sum up there to about 3 times
+// their own level: well under the ceiling as samples, over it between. At levels from 12 to 8 dB
+// under the ceiling the stage still limits (the input's true peak is up to 1.6 dB over); this
+// is Nyquist itself, which any interpolator with a transition band reads only in part, hence
+// the wider tolerance.
+TEST(CeilingLimiter, QuietSamplesWithALoudIntersamplePeakStayUnderTheCeiling)
+{
+    const double rate = 48000;
+    const double ceiling = db_to_linear(-1);
+    for (double under_db = 8; under_db <= 12; under_db += 0.25)
+    {
+        SCOPED_TRACE(testing::Message() << under_db << " dB under the ceiling");
+        const double level = ceiling * db_to_linear(-under_db);
+        std::vector<double> x(static_cast<std::size_t>(0.1 * rate), 0.0);
+        for (std::size_t at = 200; at + 200 < x.size(); at += 300)
+            for (int k = 0; k < 40; ++k)
+            {
+                const double v = k % 2 == 0 ? level : -level;
+                x[at - static_cast<std::size_t>(k)] = v;
+                x[at + 1 + static_cast<std::size_t>(k)] = v;
+            }
+        const double input_db = linear_to_db(true_peak_16x(x, 0) / ceiling);
+        CeilingLimiter stage;
+        stage.set_mode(CeilingLimiter::kTruePeak);
+        stage.set_ceiling_db(-1);
+        stage.setup(rate, 128);
+        const std::vector<double> y = render(stage, x, 128);
+        const double output_db = linear_to_db(true_peak_16x(y, 0) / ceiling);
+        EXPECT_LE(output_db, std::min(0.25, input_db))
+            << "input's true peak " << input_db << " dB over the ceiling";
+    }
+}
+
 // THD+N of a steady 1 kHz sine driven 4 dB into a −1 dB ceiling, once the gain has settled:
 // least-squares fit of the fundamental (and DC), the residual against it.
 TEST(CeilingLimiter, SteadySineKeepsLowDistortion)

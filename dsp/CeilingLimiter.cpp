@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -188,8 +189,40 @@ struct DetectorArrays
     float* side; // the largest refined point after x[i] within a sample, i from −1
 };
 
+// Eight floats, one AVX register (two SSE ones in the baseline build): the halfway points keep
+// their running sums in registers across all pairs of taps.
+typedef float Float8 __attribute__((vector_size(32)));
+
+// Σ over the pairs of h[k] · (x[i − k] + x[i + 1 + k]) for `Lanes` vectors of outputs from out;
+// summed in the order of k, as the scalar tail does.
+template <int Lanes>
+inline __attribute__((always_inline)) void mid_vectors(const float* __restrict x,
+                                                       const float* __restrict taps, int pairs,
+                                                       float* __restrict out)
+{
+    Float8 sum[Lanes];
+    Float8 before, after; // unaligned loads through memcpy
+    for (int l = 0; l < Lanes; ++l)
+    {
+        std::memcpy(&before, x + 8 * l, sizeof before);
+        std::memcpy(&after, x + 8 * l + 1, sizeof after);
+        sum[l] = taps[0] * (before + after);
+    }
+    for (int k = 1; k < pairs; ++k)
+    {
+        const float h = taps[k];
+        for (int l = 0; l < Lanes; ++l)
+        {
+            std::memcpy(&before, x + 8 * l - k, sizeof before);
+            std::memcpy(&after, x + 8 * l + 1 + k, sizeof after);
+            sum[l] += h * (before + after);
+        }
+    }
+    std::memcpy(out, sum, sizeof sum);
+}
+
 // The detector's steps, each over arrays that do not overlap. mid[i] (i from −3 to count + 1) is
-// the halfway point after x[i], one pair of taps at a time over the whole range.
+// the halfway point after x[i]: 32 at a time, then 8, then one.
 inline __attribute__((always_inline)) void mid_loop(const float* __restrict x,
                                                     const float* __restrict taps, int pairs,
                                                     int count, float* __restrict mid)
@@ -197,14 +230,17 @@ inline __attribute__((always_inline)) void mid_loop(const float* __restrict x,
     const float* const xm = x - 3;
     float* const out = mid - 3;
     const int n = count + 5;
-    const float h0 = taps[0];
-    for (int i = 0; i < n; ++i)
-        out[i] = h0 * (xm[i] + xm[i + 1]);
-    for (int k = 1; k < pairs; ++k)
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+        mid_vectors<4>(xm + i, taps, pairs, out + i);
+    for (; i + 8 <= n; i += 8)
+        mid_vectors<1>(xm + i, taps, pairs, out + i);
+    for (; i < n; ++i)
     {
-        const float h = taps[k];
-        for (int i = 0; i < n; ++i)
-            out[i] += h * (xm[i - k] + xm[i + 1 + k]);
+        float sum = taps[0] * (xm[i] + xm[i + 1]);
+        for (int k = 1; k < pairs; ++k)
+            sum += taps[k] * (xm[i - k] + xm[i + 1 + k]);
+        out[i] = sum;
     }
 }
 
@@ -312,49 +348,69 @@ inline __attribute__((always_inline)) void narrow_loop(const double* __restrict 
     }
 }
 
-// The least of a[0 .. n), and the last i with a[i] ≤ level and a[i] < 1 (a window asking for a
-// reduction that keeps the hold going), −1 for none.
-// Reductions keep 8 running values side by side (one vector), so no loop waits on one value.
-constexpr int kLanes = 8;
+// Reductions keep 8 running values side by side in one vector, so that no loop waits on one
+// value; each ends with the lanes and a scalar tail.
+typedef int Int8 __attribute__((vector_size(32)));
 
+// The least of a[0 .. n) and 1.
 inline __attribute__((always_inline)) float least_loop(const float* __restrict a, int n)
 {
-    float lanes[kLanes] = {1, 1, 1, 1, 1, 1, 1, 1};
+    Float8 lanes = {1, 1, 1, 1, 1, 1, 1, 1};
+    Float8 v;
     int i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        for (int l = 0; l < kLanes; ++l)
-            lanes[l] = std::min(lanes[l], a[i + l]);
+    for (; i + 8 <= n; i += 8)
+    {
+        std::memcpy(&v, a + i, sizeof v);
+        lanes = v < lanes ? v : lanes;
+    }
     float least = 1;
-    for (int l = 0; l < kLanes; ++l)
+    for (int l = 0; l < 8; ++l)
         least = std::min(least, lanes[l]);
     for (; i < n; ++i)
         least = std::min(least, a[i]);
     return least;
 }
 
-// The largest magnitude in a[0 .. n).
+// The largest magnitude in a[0 .. n), from the largest and the least value.
 inline __attribute__((always_inline)) float largest_loop(const float* __restrict a, int n)
 {
-    float lanes[kLanes] = {};
+    Float8 high = {}, low = {};
+    Float8 v;
     int i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        for (int l = 0; l < kLanes; ++l)
-            lanes[l] = larger(lanes[l], std::fabs(a[i + l]));
+    for (; i + 8 <= n; i += 8)
+    {
+        std::memcpy(&v, a + i, sizeof v);
+        high = high < v ? v : high;
+        low = v < low ? v : low;
+    }
     float largest = 0;
-    for (int l = 0; l < kLanes; ++l)
-        largest = larger(largest, lanes[l]);
+    for (int l = 0; l < 8; ++l)
+        largest = larger(largest, larger(high[l], -low[l]));
     for (; i < n; ++i)
         largest = larger(largest, std::fabs(a[i]));
     return largest;
 }
 
+// The last i with a[i] ≤ level and a[i] < 1 (a window asking for a reduction that keeps the
+// hold going), −1 for none.
 inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict a, int n,
                                                          float level)
 {
-    int last = -1;
-    for (int i = 0; i < n; ++i)
-        last = std::islessequal(a[i], level) & std::isless(a[i], 1.0f) ? i : last;
-    return last;
+    Int8 last = {-1, -1, -1, -1, -1, -1, -1, -1};
+    Int8 index = {0, 1, 2, 3, 4, 5, 6, 7};
+    Float8 v;
+    int i = 0;
+    for (; i + 8 <= n; i += 8, index += 8)
+    {
+        std::memcpy(&v, a + i, sizeof v);
+        last = (v <= level) & (v < 1.0f) ? index : last;
+    }
+    int found = -1;
+    for (int l = 0; l < 8; ++l)
+        found = std::max(found, last[l]);
+    for (; i < n; ++i)
+        found = std::islessequal(a[i], level) & std::isless(a[i], 1.0f) ? i : found;
+    return found;
 }
 
 // A release from gain 1 − distance: held[i] = 1 − distance · falls[i + 1] (falls[k] the release
@@ -376,22 +432,18 @@ inline __attribute__((always_inline)) int release_loop(const float* __restrict a
     return first;
 }
 
-// out[i] = the delayed sample times the mean gain, clamped to its ceiling; returns the lowest
-// gain.
-inline __attribute__((always_inline)) float output_loop(const float* __restrict sum, float scale,
-                                                        const double* __restrict delayed,
-                                                        const float* __restrict bound, int n,
-                                                        double* __restrict out)
+// out[i] = the delayed sample times the mean gain, clamped to its ceiling.
+inline __attribute__((always_inline)) void output_loop(const float* __restrict sum, float scale,
+                                                       const double* __restrict delayed,
+                                                       const float* __restrict bound, int n,
+                                                       double* __restrict out)
 {
-    float lowest = 1;
     for (int i = 0; i < n; ++i)
     {
-        const float g = sum[i] * scale;
+        const double g = static_cast<double>(sum[i] * scale);
         const double c = static_cast<double>(bound[i]);
-        out[i] = std::min(std::max(static_cast<double>(g) * delayed[i], -c), c);
-        lowest = std::min(lowest, g);
+        out[i] = std::min(std::max(g * delayed[i], -c), c);
     }
-    return lowest;
 }
 
 // One function table per instruction set.
@@ -408,7 +460,7 @@ struct Kernels
     float (*largest)(const float*, int);
     int (*last_hold)(const float*, int, float);
     int (*release)(const float*, const float*, float, float, int, float*);
-    float (*output)(const float*, float, const double*, const float*, int, double*);
+    void (*output)(const float*, float, const double*, const float*, int, double*);
 };
 
 namespace plain
@@ -454,10 +506,10 @@ int release(const float* a, const float* falls, float distance, float tolerance,
 {
     return release_loop(a, falls, distance, tolerance, n, held);
 }
-float output(const float* sum, float scale, const double* delayed, const float* bound, int n,
-             double* out)
+void output(const float* sum, float scale, const double* delayed, const float* bound, int n,
+            double* out)
 {
-    return output_loop(sum, scale, delayed, bound, n, out);
+    output_loop(sum, scale, delayed, bound, n, out);
 }
 } // namespace plain
 
@@ -506,10 +558,10 @@ ZARVO_CEILING_AVX int release(const float* a, const float* falls, float distance
 {
     return release_loop(a, falls, distance, tolerance, n, held);
 }
-ZARVO_CEILING_AVX float output(const float* sum, float scale, const double* delayed,
-                               const float* bound, int n, double* out)
+ZARVO_CEILING_AVX void output(const float* sum, float scale, const double* delayed,
+                              const float* bound, int n, double* out)
 {
-    return output_loop(sum, scale, delayed, bound, n, out);
+    output_loop(sum, scale, delayed, bound, n, out);
 }
 } // namespace avx
 
@@ -628,8 +680,9 @@ public:
         // The mean over the window ending at each output's sample.
         const float* const sum =
             window_passes(k.sum_pass, held.data(), scratch_a.data(), scratch_b.data(), length, n);
-        const float lowest = k.output(sum, 1.0f / static_cast<float>(length),
-                                      x.data() + x_history - latency, bound.data(), n, out);
+        const float scale = 1.0f / static_cast<float>(length);
+        k.output(sum, scale, x.data() + x_history - latency, bound.data(), n, out);
+        const float lowest = k.least(sum, n) * scale; // exact: scale is a power of two
 
         keep_history(x, x_history, n);
         keep_history(xf, xf_history, n);

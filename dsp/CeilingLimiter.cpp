@@ -352,10 +352,10 @@ inline __attribute__((always_inline)) void narrow_loop(const double* __restrict 
 // value; each ends with the lanes and a scalar tail.
 typedef int Int8 __attribute__((vector_size(32)));
 
-// The least of a[0 .. n) and 1.
+// The least of a[0 .. n), n ≥ 1.
 inline __attribute__((always_inline)) float least_loop(const float* __restrict a, int n)
 {
-    Float8 lanes = {1, 1, 1, 1, 1, 1, 1, 1};
+    Float8 lanes = {a[0], a[0], a[0], a[0], a[0], a[0], a[0], a[0]};
     Float8 v;
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -363,7 +363,7 @@ inline __attribute__((always_inline)) float least_loop(const float* __restrict a
         std::memcpy(&v, a + i, sizeof v);
         lanes = v < lanes ? v : lanes;
     }
-    float least = 1;
+    float least = a[0];
     for (int l = 0; l < 8; ++l)
         least = std::min(least, lanes[l]);
     for (; i < n; ++i)

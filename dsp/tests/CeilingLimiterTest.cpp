@@ -197,6 +197,7 @@ TEST(CeilingLimiter, OutputIsTheInputDelayedByLatency)
             ASSERT_EQ(latency, CeilingLimiter::latency_samples(mode, rate));
             std::vector<double> quiet = make_material(kPinkNoise, 44100, 0.05, 0.5);
             const std::vector<double> y = render(stage, quiet, 37);
+            EXPECT_EQ(stage.block_reduction(), 0.0);
             for (std::size_t i = 0; i < quiet.size(); ++i)
                 ASSERT_EQ(y[i], i < static_cast<std::size_t>(latency)
                                     ? 0.0

@@ -23,6 +23,7 @@ constexpr double kHighestRate = 768000;
 // with kQuarterPairs pairs (the doubled stream leaves a wide transition band, so few taps do).
 constexpr int kMidPairs = 24;
 constexpr int kQuarterPairs = 4;
+constexpr int kMidSlack = 8; // the halfway points run in whole vectors of 8
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -222,7 +223,8 @@ inline __attribute__((always_inline)) void mid_vectors(const float* __restrict x
 }
 
 // The detector's steps, each over arrays that do not overlap. mid[i] (i from −3 to count + 1) is
-// the halfway point after x[i]: 32 at a time, then 8, then one.
+// the halfway point after x[i]: 32 at a time, then 8, up to 7 more than needed (x has room for
+// the samples they read, and mid for them).
 inline __attribute__((always_inline)) void mid_loop(const float* __restrict x,
                                                     const float* __restrict taps, int pairs,
                                                     int count, float* __restrict mid)
@@ -233,15 +235,8 @@ inline __attribute__((always_inline)) void mid_loop(const float* __restrict x,
     int i = 0;
     for (; i + 32 <= n; i += 32)
         mid_vectors<4>(xm + i, taps, pairs, out + i);
-    for (; i + 8 <= n; i += 8)
+    for (; i < n; i += 8)
         mid_vectors<1>(xm + i, taps, pairs, out + i);
-    for (; i < n; ++i)
-    {
-        float sum = taps[0] * (xm[i] + xm[i + 1]);
-        for (int k = 1; k < pairs; ++k)
-            sum += taps[k] * (xm[i - k] + xm[i + 1 + k]);
-        out[i] = sum;
-    }
 }
 
 // The doubled stream s: s[2i] = x[i], s[2i + 1] = m[i]; the quarter point after s[j] is
@@ -613,10 +608,11 @@ public:
           reach(truePeak ? detector_reach(sampleRate) : 0), latency(lookahead + reach),
           x_history(latency), xf_history(reach > 0 ? reach + pairs + 2 : 0),
           hold_samples(samples_in(kHoldMs, sampleRate)), x(size(x_history + maxBlock)),
-          xf(size(xf_history + maxBlock)), z_stride(size(maxBlock + 8)), z(4 * z_stride),
-          peak(size(maxBlock)), need(size(lookahead + maxBlock)), bound(size(lookahead + maxBlock)),
-          held(size(lookahead + maxBlock)), scratch_a(size(lookahead + maxBlock)),
-          scratch_b(size(lookahead + maxBlock)), falls(size(maxBlock + 1))
+          xf(size(xf_history + maxBlock + kMidSlack)), z_stride(size(maxBlock + 8 + kMidSlack)),
+          z(4 * z_stride), peak(size(maxBlock)), need(size(lookahead + maxBlock)),
+          bound(size(lookahead + maxBlock)), held(size(lookahead + maxBlock)),
+          scratch_a(size(lookahead + maxBlock)), scratch_b(size(lookahead + maxBlock)),
+          falls(size(maxBlock + 1))
     {
         // The halfway stage's window trades stop band for passband width; the quarter stage
         // has room to spare.

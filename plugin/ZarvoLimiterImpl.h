@@ -157,8 +157,7 @@ template <class Binding> void ZarvoLimiterOn<Binding>::WriteStateRecords(IStateR
 {
     // At its defaults the ceiling adds nothing: the state is then byte for byte the first
     // release's.
-    const double settings[2] = {this->Param(kCeilingMode)->Value(),
-                                this->Param(kCeiling)->Value()};
+    const double settings[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
     if (settings[0] != LimiterParams::kCeilingOff ||
         settings[1] != LimiterParams::kDefaultCeilingDb)
         records.PutDoubles(IStateRecords::Tag("ceil"), settings, 2);

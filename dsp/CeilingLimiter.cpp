@@ -398,13 +398,13 @@ inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict
     for (; i + 8 <= n; i += 8, index += 8)
     {
         std::memcpy(&v, a + i, sizeof v);
-        last = (v <= level) & (v < 1.0f) ? index : last;
+        last = ((v <= level) & (v < 1.0f)) ? index : last;
     }
     int found = -1;
     for (int l = 0; l < 8; ++l)
         found = std::max(found, last[l]);
     for (; i < n; ++i)
-        found = std::islessequal(a[i], level) & std::isless(a[i], 1.0f) ? i : found;
+        found = std::islessequal(a[i], level) && std::isless(a[i], 1.0f) ? i : found;
     return found;
 }
 
@@ -421,7 +421,8 @@ inline __attribute__((always_inline)) int release_loop(const float* __restrict a
     {
         const float g = 1 - distance * falls[i + 1];
         held[i] = g;
-        const bool asks = std::islessequal(a[i], g * tolerance) & std::isless(a[i], 1.0f);
+        const int asks = static_cast<int>(std::islessequal(a[i], g * tolerance)) &
+                         static_cast<int>(std::isless(a[i], 1.0f));
         first = std::min(first, asks ? i : n);
     }
     return first;
@@ -640,9 +641,9 @@ public:
         hold = 0;
     }
 
-    // One piece: in and ceiling (linear, per sample, float values) n values; out n values, the
+    // One piece: in and ceilings (linear, per sample, float values) n values; out n values, the
     // input of latency samples before times the gain. Returns the lowest gain applied.
-    double process(const double* in, const double* ceiling, double* out, int n)
+    double process(const double* in, const double* ceilings, double* out, int n)
     {
         const Kernels& k = kernels();
         std::copy(in, in + n, x.data() + x_history);
@@ -653,7 +654,7 @@ public:
             // the piece (a ramp is monotonic), every gain needed is 1 whatever the points are.
             const double largest =
                 static_cast<double>(k.largest(xf.data(), xf_history + n)) * peak_bound;
-            if (largest <= std::min(ceiling[0], ceiling[n - 1]))
+            if (largest <= std::min(ceilings[0], ceilings[n - 1]))
                 std::fill(peak.begin(), peak.begin() + n, 0.0f);
             else
             {
@@ -666,7 +667,7 @@ public:
         }
         else
             k.magnitude(in, n, peak.data());
-        k.need(peak.data(), ceiling, n, need.data() + lookahead, bound.data() + lookahead);
+        k.need(peak.data(), ceilings, n, need.data() + lookahead, bound.data() + lookahead);
 
         // The least need over the window starting at each output's sample.
         const float* const least =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -16,9 +17,13 @@ namespace
 {
 constexpr double kLowestRate = 1;
 constexpr double kHighestRate = 768000;
-constexpr int kPhases = 4;        // the true-peak detector interpolates at quarter samples
-constexpr int kDetectorReach = 8; // samples each side of an interpolated point
-constexpr int kLane = 8;          // the detector computes 8 points at once
+// The true-peak detector interpolates at quarter samples in two half-band stages: the points
+// halfway between samples from kMidPairs symmetric pairs of samples (a long windowed sinc whose
+// passband reaches near Nyquist), then the quarter points from the samples and the halfway points
+// with kQuarterPairs pairs (the doubled stream leaves a wide transition band, so few taps do).
+constexpr int kMidPairs = 24;
+constexpr int kQuarterPairs = 4;
+constexpr int kMidSlack = 8; // the halfway points run in whole vectors of 8
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -26,9 +31,10 @@ constexpr double kCeilingRampMs = 10;
 // A peak asking for no more than this much above the held gain keeps the hold going, so that
 // peaks of one steady tone that differ only by where the samples fall do not start a release.
 constexpr double kHoldTolerance = 1.003;
-// Above the interpolated peaks, for what the quarter-sample points and their parabolas still
-// miss (tones near Nyquist) and for the gain's own movement.
-constexpr double kTruePeakMargin = 1.0025;
+// Above the interpolated peaks: for the interpolators' passband ripple and what leaks through
+// their stop bands (a few thousandths at most), for what the parabolas through the quarter points
+// still miss (tones near Nyquist), and for the gain's own movement.
+constexpr float kTruePeakMargin = 1.0035f;
 
 double clamp_rate(double sampleRate)
 {
@@ -53,11 +59,21 @@ int window_length(double sampleRate)
     return length;
 }
 
-// Samples the true-peak detector looks ahead: up to kDetectorReach, within 1.5 ms in all.
-int detector_reach(double sampleRate)
+// The halfway interpolator's pairs at a rate: kMidPairs where the 1.5 ms budget has room for
+// them, fewer at low rates, 0 (no detector: true peak acts as sample peak) below 2.
+int mid_pairs(double sampleRate)
 {
     const int room = samples_in(1.5, sampleRate) - (window_length(sampleRate) - 1);
-    return std::max(0, std::min(kDetectorReach, room));
+    const int pairs = std::min(kMidPairs, room - 2);
+    return pairs >= 2 ? pairs : 0;
+}
+
+// Samples the true-peak detector looks ahead: the halfway points' reach and the two samples the
+// quarter points and the refinement look past it.
+int detector_reach(double sampleRate)
+{
+    const int pairs = mid_pairs(sampleRate);
+    return pairs > 0 ? pairs + 2 : 0;
 }
 
 // The largest float not above x (x positive and finite): a ceiling the float output can hold
@@ -81,147 +97,501 @@ double bessel_i0(double x)
     return sum;
 }
 
-// The detector's points between two samples, from 2·reach samples around them (x[j − reach + 1]
-// .. x[j + reach]), with the parabola through each point and its neighbours where it is a local
-// maximum of |z|: a tone's peak between the quarter points is found to a few thousandths of a dB.
-// z1..z3 hold the interpolated points of sample j (at j + ¼, ½, ¾); xf holds the samples so that
-// xf[i + reach − 1] is sample j of output i.
+// The halfway point's taps of a half-band interpolator with `pairs` pairs, Kaiser-windowed sinc
+// (window parameter beta), scaled to pass DC unchanged: taps[k] weighs the samples k + ½ on
+// either side of the point, nearest first.
+void half_band_taps(int pairs, double beta, float* taps)
+{
+    const double pi = std::acos(-1.0);
+    double values[kMidPairs];
+    double sum = 0;
+    for (int k = 0; k < pairs; ++k)
+    {
+        const double t = k + 0.5;
+        const double ratio = t / (pairs + 0.5);
+        values[k] = std::sin(pi * t) / (pi * t) * bessel_i0(beta * std::sqrt(1 - ratio * ratio)) /
+                    bessel_i0(beta);
+        sum += 2 * values[k];
+    }
+    for (int k = 0; k < pairs; ++k)
+        taps[k] = static_cast<float>(values[k] / sum);
+}
+
+// max(a, b) with a comparison that raises no flag, so that loops of it vectorise.
+inline __attribute__((always_inline)) float larger(float a, float b)
+{
+    return std::isless(a, b) ? b : a;
+}
+
+// At a local maximum b of |z| between a and c, a bound on the vertex of the parabola through the
+// three: the rise (c − a)² / (8 (2b − a − c)) is at most |c − a| / 8, since 2b − a − c ≥ |c − a|
+// there. Equal where the peak lies halfway to a neighbour, above the vertex by at most 0.16 dB of
+// a tone at Nyquist and by under 0.01 dB below a quarter of the rate, and no division.
 inline __attribute__((always_inline)) float refined(float a, float b, float c)
 {
     a = std::fabs(a);
     b = std::fabs(b);
     c = std::fabs(c);
-    const float d = 2 * b - a - c;
-    const bool top = b >= a && b >= c && d > 0;
-    const float safe = top ? d : 1.0f;
-    const float rise = (c - a) * (c - a) / (8 * safe);
-    return top ? b + rise : b;
+    const float rise = std::fabs(c - a) * 0.125f;
+    return std::isless(b, larger(a, c)) ? b : b + rise;
 }
 
-struct DetectorState
+// The most a detected peak can be per unit of the largest sample the detector reads: the
+// largest sum of |weights| of the samples in a halfway or quarter point (each a fixed weighted
+// sum of samples), a rise of at most an eighth above it, the margin, and room for the floats'
+// rounding. 1 without a detector.
+double detected_peak_bound(int pairs, const float* mid_taps, const float* quarter_taps)
 {
-    float previous_z3 = 0;   // z3 of the sample before the block
-    float previous_side = 0; // the largest refined point after the sample before the block
+    if (pairs == 0)
+        return 1;
+    // The weights of the samples in s[j] of the doubled stream (s[2i] = x[i], s[2i + 1] the
+    // halfway point after x[i]) around x[0], at offsets −reach .. reach.
+    const int reach = kMidPairs + 4;
+    auto add_stream = [&](int j, double w, double* weights)
+    {
+        const int i = j >= 0 ? j / 2 : (j - 1) / 2;
+        if (j % 2 == 0)
+            weights[reach + i] += w;
+        else
+            for (int k = 0; k < pairs; ++k)
+            {
+                const double h = static_cast<double>(mid_taps[k]);
+                weights[reach + i - k] += w * h;
+                weights[reach + i + 1 + k] += w * h;
+            }
+    };
+    double most = 1;
+    for (int j = 0; j < 3; ++j)
+    {
+        double weights[2 * reach + 1] = {};
+        if (j == 0)
+            add_stream(1, 1, weights); // a halfway point
+        else
+            for (int k = 0; k < kQuarterPairs; ++k) // the quarter points after s[0], s[1]
+            {
+                const double d = static_cast<double>(quarter_taps[k]);
+                add_stream(j - 1 - k, d, weights);
+                add_stream(j + k, d, weights);
+            }
+        double sum = 0;
+        for (double w : weights)
+            sum += std::fabs(w);
+        most = std::max(most, sum);
+    }
+    return most * 1.125 * static_cast<double>(kTruePeakMargin) * 1.0001;
+}
+
+// Scratch of one detector call, each array with room for a block and the values around it.
+struct DetectorArrays
+{
+    float* mid;  // mid[i]: halfway after x[i], i from −3
+    float* q1;   // at x[i] + ¼, i from −1
+    float* q3;   // at x[i] + ¾, i from −1
+    float* side; // the largest refined point after x[i] within a sample, i from −1
 };
 
-// One block of the detector: peak[i] = the largest refined point within a sample of sample j
-// (its own point and the three on either side).
-inline __attribute__((always_inline)) void detect_loop(const float* xf, const float* taps,
-                                                       int reach, int n, float* z1, float* z2,
-                                                       float* z3, float* side, double* peak,
-                                                       DetectorState& state)
+// Eight floats, one AVX register (two SSE ones in the baseline build): the halfway points keep
+// their running sums in registers across all pairs of taps.
+typedef float Float8 __attribute__((vector_size(32)));
+
+// Σ over the pairs of h[k] · (x[i − k] + x[i + 1 + k]) for `Lanes` vectors of outputs from out;
+// summed in the order of k, as the scalar tail does.
+template <int Lanes>
+inline __attribute__((always_inline)) void mid_vectors(const float* __restrict x,
+                                                       const float* __restrict taps, int pairs,
+                                                       float* __restrict out)
 {
-    const int tap_count = 2 * reach;
-    for (int i0 = 0; i0 < n; i0 += kLane)
+    Float8 sum[Lanes];
+    Float8 before, after; // unaligned loads through memcpy
+    for (int l = 0; l < Lanes; ++l)
     {
-        float acc1[kLane] = {}, acc2[kLane] = {}, acc3[kLane] = {};
-        for (int k = 0; k < tap_count; ++k)
+        std::memcpy(&before, x + 8 * l, sizeof before);
+        std::memcpy(&after, x + 8 * l + 1, sizeof after);
+        sum[l] = taps[0] * (before + after);
+    }
+    for (int k = 1; k < pairs; ++k)
+    {
+        const float h = taps[k];
+        for (int l = 0; l < Lanes; ++l)
         {
-            const float h1 = taps[k], h2 = taps[tap_count + k], h3 = taps[2 * tap_count + k];
-            for (int l = 0; l < kLane; ++l)
-            {
-                const float x = xf[i0 + l + k];
-                acc1[l] += h1 * x;
-                acc2[l] += h2 * x;
-                acc3[l] += h3 * x;
-            }
-        }
-        for (int l = 0; l < kLane; ++l)
-        {
-            z1[i0 + l] = acc1[l];
-            z2[i0 + l] = acc2[l];
-            z3[i0 + l] = acc3[l];
+            std::memcpy(&before, x + 8 * l - k, sizeof before);
+            std::memcpy(&after, x + 8 * l + 1 + k, sizeof after);
+            sum[l] += h * (before + after);
         }
     }
-    // z3[−1] and side[−1] belong to the sample before the block, so the loops below are
-    // element-wise and vectorise.
-    const float* z0 = xf + reach - 1; // z0[i] is sample j, z0[i + 1] the next one
-    z3[-1] = state.previous_z3;
-    side[-1] = state.previous_side;
-    for (int i = 0; i < n; ++i)
-        side[i] = std::max(std::max(refined(z0[i], z1[i], z2[i]), refined(z1[i], z2[i], z3[i])),
-                           refined(z2[i], z3[i], z0[i + 1]));
-    for (int i = 0; i < n; ++i)
+    std::memcpy(out, sum, sizeof sum);
+}
+
+// The detector's steps, each over arrays that do not overlap. mid[i] (i from −3 to count + 1) is
+// the halfway point after x[i]: 32 at a time, then 8, up to 7 more than needed (x has room for
+// the samples they read, and mid for them).
+inline __attribute__((always_inline)) void mid_loop(const float* __restrict x,
+                                                    const float* __restrict taps, int pairs,
+                                                    int count, float* __restrict mid)
+{
+    const float* const xm = x - 3;
+    float* const out = mid - 3;
+    const int n = count + 5;
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+        mid_vectors<4>(xm + i, taps, pairs, out + i);
+    for (; i < n; i += 8)
+        mid_vectors<1>(xm + i, taps, pairs, out + i);
+}
+
+// The doubled stream s: s[2i] = x[i], s[2i + 1] = m[i]; the quarter point after s[j] is
+// Σ d[k] · (s[j − k] + s[j + 1 + k]). q1[i] and q3[i] (i from −1) are at x[i] + ¼ and + ¾.
+inline __attribute__((always_inline)) void quarter_loop(const float* __restrict x,
+                                                        const float* __restrict m,
+                                                        const float* __restrict d, int count,
+                                                        float* __restrict q1, float* __restrict q3)
+{
+    const float d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
+    for (int i = -1; i < count; ++i)
     {
-        const float own = refined(z3[i - 1], z0[i], z1[i]);
-        peak[i] = static_cast<double>(std::max(std::max(own, side[i]), side[i - 1]));
+        q1[i] = d0 * (x[i] + m[i]) + d1 * (m[i - 1] + x[i + 1]) + d2 * (x[i - 1] + m[i + 1]) +
+                d3 * (m[i - 2] + x[i + 2]);
+        q3[i] = d0 * (m[i] + x[i + 1]) + d1 * (x[i] + m[i + 1]) + d2 * (m[i - 1] + x[i + 2]) +
+                d3 * (x[i - 1] + m[i + 2]);
     }
-    state.previous_z3 = z3[n - 1];
-    state.previous_side = side[n - 1];
 }
 
-void detect_plain(const float* xf, const float* taps, int reach, int n, float* z1, float* z2,
-                  float* z3, float* side, double* peak, DetectorState& state)
+// side[i] (i from −1): the largest refined point after x[i] within a sample.
+inline __attribute__((always_inline)) void
+side_loop(const float* __restrict x, const float* __restrict q1, const float* __restrict m,
+          const float* __restrict q3, int count, float* __restrict side)
 {
-    detect_loop(xf, taps, reach, n, z1, z2, z3, side, peak, state);
+    for (int i = -1; i < count; ++i)
+        side[i] = larger(larger(refined(x[i], q1[i], m[i]), refined(q1[i], m[i], q3[i])),
+                         refined(m[i], q3[i], x[i + 1]));
 }
 
-ZARVO_CEILING_AVX void detect_avx(const float* xf, const float* taps, int reach, int n, float* z1,
-                                  float* z2, float* z3, float* side, double* peak,
-                                  DetectorState& state)
+// peak[i]: the largest refined point within a sample of x[i] (its own and the three quarter
+// points on either side), with the margin.
+inline __attribute__((always_inline)) void
+peak_loop(const float* __restrict x, const float* __restrict q1, const float* __restrict q3,
+          const float* __restrict side, int count, float* __restrict peak)
 {
-    detect_loop(xf, taps, reach, n, z1, z2, z3, side, peak, state);
+    for (int i = 0; i < count; ++i)
+    {
+        const float own = refined(q3[i - 1], x[i], q1[i]);
+        peak[i] = larger(larger(own, side[i]), side[i - 1]) * kTruePeakMargin;
+    }
 }
+
+// One block of the detector. x[i] (i from −pairs − 2 to count + pairs + 1) are the samples.
+inline __attribute__((always_inline)) void detect_loop(const float* x, const float* mid_taps,
+                                                       const float* quarter_taps, int pairs,
+                                                       int count, const DetectorArrays& a,
+                                                       float* peak)
+{
+    mid_loop(x, mid_taps, pairs, count, a.mid);
+    quarter_loop(x, a.mid, quarter_taps, count, a.q1, a.q3);
+    side_loop(x, a.q1, a.mid, a.q3, count, a.side);
+    peak_loop(x, a.q1, a.q3, a.side, count, peak);
+}
+
+// The gain path's element-wise loops, written once; each entry point below gets its own inlined
+// copy, compiled for its instruction set (the same operations in the same order, so the same bits).
+// Gains are floats: 8 to a vector, and their rounding (6e-8) is far below anything audible.
 
 // out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n.
-inline __attribute__((always_inline)) void min_pass_loop(const double* in, double* out, int step,
-                                                         int n)
+inline __attribute__((always_inline)) void min_pass_loop(const float* __restrict in,
+                                                         float* __restrict out, int step, int n)
 {
     for (int i = 0; i < n; ++i)
         out[i] = std::min(in[i], in[i + step]);
 }
 
-inline __attribute__((always_inline)) void sum_pass_loop(const double* in, double* out, int step,
-                                                         int n)
+inline __attribute__((always_inline)) void sum_pass_loop(const float* __restrict in,
+                                                         float* __restrict out, int step, int n)
 {
     for (int i = 0; i < n; ++i)
         out[i] = in[i] + in[i + step];
 }
 
-void min_pass_plain(const double* in, double* out, int step, int n)
+// The gain each sample needs, ceiling ÷ peak, at most 1; the ceiling is a float value.
+inline __attribute__((always_inline)) void need_loop(const float* __restrict peak,
+                                                     const double* __restrict ceiling, int n,
+                                                     float* __restrict need,
+                                                     float* __restrict bound)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = static_cast<float>(ceiling[i]);
+        need[i] = c / std::max(peak[i], c);
+        bound[i] = c;
+    }
+}
+
+// The samples' magnitudes (sample peak), or the samples as floats for the detector with what
+// no ceiling can see flushed to 0, which keeps denormals out of the interpolation.
+inline __attribute__((always_inline)) void magnitude_loop(const double* __restrict in, int n,
+                                                          float* __restrict out)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<float>(std::fabs(in[i]));
+}
+
+inline __attribute__((always_inline)) void narrow_loop(const double* __restrict in, int n,
+                                                       float* __restrict out)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = static_cast<float>(in[i]);
+        out[i] = std::isless(std::fabs(v), 1e-20f) ? 0.0f : v;
+    }
+}
+
+// Reductions keep 8 running values side by side in one vector, so that no loop waits on one
+// value; each ends with the lanes and a scalar tail.
+typedef int Int8 __attribute__((vector_size(32)));
+
+// The least of a[0 .. n), n ≥ 1.
+inline __attribute__((always_inline)) float least_loop(const float* __restrict a, int n)
+{
+    Float8 lanes = {a[0], a[0], a[0], a[0], a[0], a[0], a[0], a[0]};
+    Float8 v;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::memcpy(&v, a + i, sizeof v);
+        lanes = v < lanes ? v : lanes;
+    }
+    float least = a[0];
+    for (int l = 0; l < 8; ++l)
+        least = std::min(least, lanes[l]);
+    for (; i < n; ++i)
+        least = std::min(least, a[i]);
+    return least;
+}
+
+// The largest magnitude in a[0 .. n), from the largest and the least value.
+inline __attribute__((always_inline)) float largest_loop(const float* __restrict a, int n)
+{
+    Float8 high = {}, low = {};
+    Float8 v;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::memcpy(&v, a + i, sizeof v);
+        high = high < v ? v : high;
+        low = v < low ? v : low;
+    }
+    float largest = 0;
+    for (int l = 0; l < 8; ++l)
+        largest = larger(largest, larger(high[l], -low[l]));
+    for (; i < n; ++i)
+        largest = larger(largest, std::fabs(a[i]));
+    return largest;
+}
+
+// The last i with a[i] ≤ level and a[i] < 1 (a window asking for a reduction that keeps the
+// hold going), −1 for none.
+inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict a, int n,
+                                                         float level)
+{
+    Int8 last = {-1, -1, -1, -1, -1, -1, -1, -1};
+    Int8 index = {0, 1, 2, 3, 4, 5, 6, 7};
+    Float8 v;
+    int i = 0;
+    for (; i + 8 <= n; i += 8, index += 8)
+    {
+        std::memcpy(&v, a + i, sizeof v);
+        last = ((v <= level) & (v < 1.0f)) ? index : last;
+    }
+    int found = -1;
+    for (int l = 0; l < 8; ++l)
+        found = std::max(found, last[l]);
+    for (; i < n; ++i)
+        found = std::islessequal(a[i], level) && std::isless(a[i], 1.0f) ? i : found;
+    return found;
+}
+
+// A release from gain 1 − distance: held[i] = 1 − distance · falls[i + 1] (falls[k] the release
+// factor to the k-th power); returns the first i whose window asks for a reduction within the
+// hold tolerance of that gain (a[i] ≤ held[i] · tolerance, a[i] < 1), n for none.
+inline __attribute__((always_inline)) int release_loop(const float* __restrict a,
+                                                       const float* __restrict falls,
+                                                       float distance, float tolerance, int n,
+                                                       float* __restrict held)
+{
+    int first = n;
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = 1 - distance * falls[i + 1];
+        held[i] = g;
+        const int asks = static_cast<int>(std::islessequal(a[i], g * tolerance)) &
+                         static_cast<int>(std::isless(a[i], 1.0f));
+        first = std::min(first, asks ? i : n);
+    }
+    return first;
+}
+
+// out[i] = the delayed sample times the mean gain, clamped to its ceiling.
+inline __attribute__((always_inline)) void output_loop(const float* __restrict sum, float scale,
+                                                       const double* __restrict delayed,
+                                                       const float* __restrict bound, int n,
+                                                       double* __restrict out)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = static_cast<double>(sum[i] * scale);
+        const double c = static_cast<double>(bound[i]);
+        out[i] = std::min(std::max(g * delayed[i], -c), c);
+    }
+}
+
+// One function table per instruction set.
+struct Kernels
+{
+    void (*detect)(const float*, const float*, const float*, int, int, const DetectorArrays&,
+                   float*);
+    void (*min_pass)(const float*, float*, int, int);
+    void (*sum_pass)(const float*, float*, int, int);
+    void (*need)(const float*, const double*, int, float*, float*);
+    void (*magnitude)(const double*, int, float*);
+    void (*narrow)(const double*, int, float*);
+    float (*least)(const float*, int);
+    float (*largest)(const float*, int);
+    int (*last_hold)(const float*, int, float);
+    int (*release)(const float*, const float*, float, float, int, float*);
+    void (*output)(const float*, float, const double*, const float*, int, double*);
+};
+
+namespace plain
+{
+void detect(const float* x, const float* mid_taps, const float* quarter_taps, int pairs, int count,
+            const DetectorArrays& a, float* peak)
+{
+    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
+}
+void min_pass(const float* in, float* out, int step, int n)
 {
     min_pass_loop(in, out, step, n);
 }
+void sum_pass(const float* in, float* out, int step, int n)
+{
+    sum_pass_loop(in, out, step, n);
+}
+void need(const float* peak, const double* ceiling, int n, float* out, float* bound)
+{
+    need_loop(peak, ceiling, n, out, bound);
+}
+void magnitude(const double* in, int n, float* out)
+{
+    magnitude_loop(in, n, out);
+}
+void narrow(const double* in, int n, float* out)
+{
+    narrow_loop(in, n, out);
+}
+float least(const float* a, int n)
+{
+    return least_loop(a, n);
+}
+float largest(const float* a, int n)
+{
+    return largest_loop(a, n);
+}
+int last_hold(const float* a, int n, float level)
+{
+    return last_hold_loop(a, n, level);
+}
+int release(const float* a, const float* falls, float distance, float tolerance, int n, float* held)
+{
+    return release_loop(a, falls, distance, tolerance, n, held);
+}
+void output(const float* sum, float scale, const double* delayed, const float* bound, int n,
+            double* out)
+{
+    output_loop(sum, scale, delayed, bound, n, out);
+}
+} // namespace plain
 
-ZARVO_CEILING_AVX void min_pass_avx(const double* in, double* out, int step, int n)
+namespace avx
+{
+ZARVO_CEILING_AVX void detect(const float* x, const float* mid_taps, const float* quarter_taps,
+                              int pairs, int count, const DetectorArrays& a, float* peak)
+{
+    detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
+}
+ZARVO_CEILING_AVX void min_pass(const float* in, float* out, int step, int n)
 {
     min_pass_loop(in, out, step, n);
 }
-
-void sum_pass_plain(const double* in, double* out, int step, int n)
+ZARVO_CEILING_AVX void sum_pass(const float* in, float* out, int step, int n)
 {
     sum_pass_loop(in, out, step, n);
 }
-
-ZARVO_CEILING_AVX void sum_pass_avx(const double* in, double* out, int step, int n)
+ZARVO_CEILING_AVX void need(const float* peak, const double* ceiling, int n, float* out,
+                            float* bound)
 {
-    sum_pass_loop(in, out, step, n);
+    need_loop(peak, ceiling, n, out, bound);
 }
+ZARVO_CEILING_AVX void magnitude(const double* in, int n, float* out)
+{
+    magnitude_loop(in, n, out);
+}
+ZARVO_CEILING_AVX void narrow(const double* in, int n, float* out)
+{
+    narrow_loop(in, n, out);
+}
+ZARVO_CEILING_AVX float least(const float* a, int n)
+{
+    return least_loop(a, n);
+}
+ZARVO_CEILING_AVX float largest(const float* a, int n)
+{
+    return largest_loop(a, n);
+}
+ZARVO_CEILING_AVX int last_hold(const float* a, int n, float level)
+{
+    return last_hold_loop(a, n, level);
+}
+ZARVO_CEILING_AVX int release(const float* a, const float* falls, float distance, float tolerance,
+                              int n, float* held)
+{
+    return release_loop(a, falls, distance, tolerance, n, held);
+}
+ZARVO_CEILING_AVX void output(const float* sum, float scale, const double* delayed,
+                              const float* bound, int n, double* out)
+{
+    output_loop(sum, scale, delayed, bound, n, out);
+}
+} // namespace avx
 
+const Kernels& kernels()
+{
+    static const Kernels plain_set = {plain::detect,  plain::min_pass,  plain::sum_pass,
+                                      plain::need,    plain::magnitude, plain::narrow,
+                                      plain::least,   plain::largest,   plain::last_hold,
+                                      plain::release, plain::output};
+    static const Kernels avx_set = {avx::detect,    avx::min_pass, avx::sum_pass, avx::need,
+                                    avx::magnitude, avx::narrow,   avx::least,    avx::largest,
+                                    avx::last_hold, avx::release,  avx::output};
 #if defined(__x86_64__) || defined(__i386__)
-const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #else
-const bool has_avx = false;
+    static const bool has_avx = false;
 #endif
+    return has_avx ? avx_set : plain_set;
+}
 
 // Over a window array of length − 1 history values in front of n new ones: the result's [i] is
 // the least (or the sum) of w[i .. i + length − 1], i < n. Works in the two scratch arrays (each
 // length − 1 + n values) and returns the one that holds the result; w stays as it is.
-template <bool Sum>
-const double* window_passes(const double* w, double* scratch_a, double* scratch_b, int length,
-                            int n)
+const float* window_passes(void (*pass)(const float*, float*, int, int), const float* w,
+                           float* scratch_a, float* scratch_b, int length, int n)
 {
-    const double* from = w;
-    double* to = scratch_a;
-    double* spare = scratch_b;
+    const float* from = w;
+    float* to = scratch_a;
+    float* spare = scratch_b;
     int count = length - 1 + n;
     for (int step = 1; step < length; step *= 2)
     {
         count -= step;
-        if (Sum)
-            (has_avx ? sum_pass_avx : sum_pass_plain)(from, to, step, count);
-        else
-            (has_avx ? min_pass_avx : min_pass_plain)(from, to, step, count);
+        pass(from, to, step, count);
         from = to;
         std::swap(to, spare);
     }
@@ -235,43 +605,25 @@ class CeilingLimiter::Engine
 public:
     Engine(bool truePeak, double sampleRate, int maxBlock)
         : length(window_length(sampleRate)), lookahead(length - 1),
+          pairs(truePeak ? mid_pairs(sampleRate) : 0),
           reach(truePeak ? detector_reach(sampleRate) : 0), latency(lookahead + reach),
-          x_history(std::max(latency, 2 * reach)), xf_history(reach > 0 ? 2 * reach - 1 : 0),
-          hold_samples(samples_in(kHoldMs, sampleRate)),
-          release(1 - std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)))),
-          x(static_cast<std::size_t>(x_history + maxBlock)),
-          xf(static_cast<std::size_t>(xf_history + maxBlock + kLane + 1)),
-          z(4 * static_cast<std::size_t>(maxBlock + kLane + 1)),
-          peak(static_cast<std::size_t>(maxBlock + kLane)),
-          need(static_cast<std::size_t>(lookahead + maxBlock)),
-          bound(static_cast<std::size_t>(lookahead + maxBlock)),
-          held(static_cast<std::size_t>(lookahead + maxBlock)),
-          scratch_a(static_cast<std::size_t>(lookahead + maxBlock)),
-          scratch_b(static_cast<std::size_t>(lookahead + maxBlock)),
-          taps(static_cast<std::size_t>(3 * 2 * reach))
+          x_history(latency), xf_history(reach > 0 ? reach + pairs + 2 : 0),
+          hold_samples(samples_in(kHoldMs, sampleRate)), x(size(x_history + maxBlock)),
+          xf(size(xf_history + maxBlock + kMidSlack)), z_stride(size(maxBlock + 8 + kMidSlack)),
+          z(4 * z_stride), peak(size(maxBlock)), need(size(lookahead + maxBlock)),
+          bound(size(lookahead + maxBlock)), held(size(lookahead + maxBlock)),
+          scratch_a(size(lookahead + maxBlock)), scratch_b(size(lookahead + maxBlock)),
+          falls(size(maxBlock + 1))
     {
-        // Kaiser-windowed sinc for the points at ¼, ½ and ¾, each scaled to pass DC unchanged.
-        const double pi = std::acos(-1.0);
-        const double beta = 6.0;
-        for (int p = 1; p < kPhases; ++p)
-        {
-            const double fraction = static_cast<double>(p) / kPhases;
-            double sum = 0;
-            float* h = taps.data() + (p - 1) * 2 * reach;
-            double values[2 * kDetectorReach];
-            for (int k = 0; k < 2 * reach; ++k)
-            {
-                const double t = k - reach + 1 - fraction;
-                const double sinc = std::sin(pi * t) / (pi * t);
-                const double ratio = t / (reach + 0.5);
-                const double window =
-                    bessel_i0(beta * std::sqrt(1 - ratio * ratio)) / bessel_i0(beta);
-                values[k] = sinc * window;
-                sum += values[k];
-            }
-            for (int k = 0; k < 2 * reach; ++k)
-                h[k] = static_cast<float>(values[k] / sum);
-        }
+        // The halfway stage's window trades stop band for passband width; the quarter stage
+        // has room to spare.
+        half_band_taps(pairs, 3.0, mid_taps);
+        half_band_taps(kQuarterPairs, 5.0, quarter_taps);
+        peak_bound = detected_peak_bound(pairs, mid_taps, quarter_taps);
+        // The release: a one-pole toward gain 1, as powers of its factor per sample.
+        const double fall = std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)));
+        for (std::size_t k = 0; k < falls.size(); ++k)
+            falls[k] = static_cast<float>(std::pow(fall, static_cast<double>(k)));
         reset();
     }
 
@@ -282,120 +634,151 @@ public:
         std::fill(x.begin(), x.end(), 0.0);
         std::fill(xf.begin(), xf.end(), 0.0f);
         std::fill(z.begin(), z.end(), 0.0f);
-        std::fill(need.begin(), need.end(), 1.0);
-        std::fill(bound.begin(), bound.end(), 1.0);
-        std::fill(held.begin(), held.end(), 1.0);
-        detector = DetectorState();
+        std::fill(need.begin(), need.end(), 1.0f);
+        std::fill(bound.begin(), bound.end(), 1.0f);
+        std::fill(held.begin(), held.end(), 1.0f);
         gain = 1;
         hold = 0;
     }
 
-    // One piece: in and limit (the ceiling, linear, per sample) n values; out n values, the input
-    // of latency samples before times the gain. Returns the lowest gain applied.
-    double process(const double* in, const double* limit, double* out, int n)
+    // One piece: in and ceilings (linear, per sample, float values) n values; out n values, the
+    // input of latency samples before times the gain. Returns the lowest gain applied.
+    double process(const double* in, const double* ceilings, double* out, int n)
     {
+        const Kernels& k = kernels();
         std::copy(in, in + n, x.data() + x_history);
-        double* const new_need = need.data() + lookahead;
         if (reach > 0)
         {
-            float* const xf_new = xf.data() + xf_history;
-            for (int i = 0; i < n; ++i)
+            k.narrow(in, n, xf.data() + xf_history);
+            // Where no sample the detector reads can make a peak above the lowest ceiling of
+            // the piece (a ramp is monotonic), every gain needed is 1 whatever the points are.
+            const double largest =
+                static_cast<double>(k.largest(xf.data(), xf_history + n)) * peak_bound;
+            if (largest <= std::min(ceilings[0], ceilings[n - 1]))
+                std::fill(peak.begin(), peak.begin() + n, 0.0f);
+            else
             {
-                // Flushing what no ceiling can see keeps denormals out of the interpolation.
-                const double v = in[i];
-                xf_new[i] = std::fabs(v) < 1e-20 ? 0.0f : static_cast<float>(v);
+                const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
+                                               z.data() + 2 * z_stride + 1,
+                                               z.data() + 3 * z_stride + 1};
+                k.detect(xf.data() + xf_history - reach, mid_taps, quarter_taps, pairs, n, arrays,
+                         peak.data());
             }
-            // z1, z2, z3 and side, each with one value in front (z3[−1], side[−1]).
-            const std::size_t stride = z.size() / 4;
-            float* const z1 = z.data() + 1;
-            (has_avx ? detect_avx : detect_plain)(xf.data(), taps.data(), reach, n, z1, z1 + stride,
-                                                  z1 + 2 * stride, z1 + 3 * stride, peak.data(),
-                                                  detector);
-            for (int i = 0; i < n; ++i)
-                peak[static_cast<std::size_t>(i)] *= kTruePeakMargin;
         }
         else
-        {
-            for (int i = 0; i < n; ++i)
-                peak[static_cast<std::size_t>(i)] = std::fabs(in[i]);
-        }
-        double* const new_bound = bound.data() + lookahead;
-        for (int i = 0; i < n; ++i)
-        {
-            const double c = limit[i];
-            new_need[i] = c / std::max(peak[static_cast<std::size_t>(i)], c);
-            new_bound[i] = c;
-        }
+            k.magnitude(in, n, peak.data());
+        k.need(peak.data(), ceilings, n, need.data() + lookahead, bound.data() + lookahead);
 
         // The least need over the window starting at each output's sample.
-        const double* const least =
-            window_passes<false>(need.data(), scratch_a.data(), scratch_b.data(), length, n);
-
-        // Hold, then release toward 1; never above what the window needs.
-        double* const new_held = held.data() + lookahead;
-        double e = gain;
-        int h = hold;
-        for (int i = 0; i < n; ++i)
-        {
-            const double a = least[i];
-            const double rel = h > 0 ? e : e + (1 - e) * release;
-            h = a <= rel * kHoldTolerance ? hold_samples : (h > 0 ? h - 1 : 0);
-            e = std::min(a, rel);
-            new_held[i] = e;
-        }
-        gain = e;
-        hold = h;
+        const float* const least =
+            window_passes(k.min_pass, need.data(), scratch_a.data(), scratch_b.data(), length, n);
+        hold_and_release(k, least, held.data() + lookahead, n);
 
         // The mean over the window ending at each output's sample.
-        const double* const sum =
-            window_passes<true>(held.data(), scratch_a.data(), scratch_b.data(), length, n);
-        const double* const delayed = x.data() + x_history - latency;
-        const double scale = 1.0 / length;
-        double lowest = 1;
-        for (int i = 0; i < n; ++i)
-        {
-            const double g = sum[i] * scale;
-            const double c = bound[static_cast<std::size_t>(i)];
-            out[i] = std::min(std::max(g * delayed[i], -c), c);
-            lowest = std::min(lowest, g);
-        }
+        const float* const sum =
+            window_passes(k.sum_pass, held.data(), scratch_a.data(), scratch_b.data(), length, n);
+        const float scale = 1.0f / static_cast<float>(length);
+        k.output(sum, scale, x.data() + x_history - latency, bound.data(), n, out);
+        const float lowest = k.least(sum, n) * scale; // exact: scale is a power of two
 
         keep_history(x, x_history, n);
         keep_history(xf, xf_history, n);
         keep_history(need, lookahead, n);
         keep_history(bound, lookahead, n);
         keep_history(held, lookahead, n);
-        return lowest;
+        return static_cast<double>(lowest);
     }
 
 private:
+    static std::size_t size(int count) { return static_cast<std::size_t>(count); }
+
     template <typename T> static void keep_history(std::vector<T>& v, int history, int n)
     {
         std::copy(v.begin() + n, v.begin() + n + history, v.begin());
     }
 
+    // held[i] from least[i]: the gain falls at once to what a window needs; a window asking for
+    // a reduction within the hold tolerance of the gain holds it for hold_samples; after that it
+    // releases toward 1. Runs of the block go element-wise: a hold whose gain no window
+    // undercuts, and a release up to the first window that asks for a reduction.
+    void hold_and_release(const Kernels& k, const float* least, float* out, int n)
+    {
+        const float tolerance = static_cast<float>(kHoldTolerance);
+        float e = gain;
+        int h = hold;
+        for (int i = 0; i < n;)
+        {
+            const float* const a = least + i;
+            float* const held_run = out + i;
+            if (h > 0)
+            {
+                // Every sample up to h is held, whatever comes.
+                const int run = std::min(h, n - i);
+                int last = -1;
+                if (k.least(a, run) >= e)
+                {
+                    std::fill(held_run, held_run + run, e);
+                    last = k.last_hold(a, run, e * tolerance);
+                }
+                else
+                    for (int j = 0; j < run; ++j)
+                    {
+                        const bool asks = a[j] <= e * tolerance && a[j] < 1;
+                        last = asks ? j : last;
+                        e = std::min(e, a[j]);
+                        held_run[j] = e;
+                    }
+                h = last >= 0 ? hold_samples - (run - 1 - last) : h - run;
+                i += run;
+            }
+            else
+            {
+                const int run = n - i;
+                const int first = k.release(a, falls.data(), 1 - e, tolerance, run, held_run);
+                if (first == run)
+                {
+                    e = held_run[run - 1];
+                    i = n;
+                }
+                else
+                {
+                    e = std::min(a[first], held_run[first]);
+                    held_run[first] = e;
+                    h = hold_samples;
+                    i += first + 1;
+                }
+            }
+        }
+        gain = e;
+        hold = h;
+    }
+
     const int length;    // window: power of two
     const int lookahead; // length − 1
+    const int pairs;     // of the halfway interpolator, 0 in sample-peak mode
     const int reach;     // detector lookahead, 0 in sample-peak mode
     const int latency;
     const int x_history;
     const int xf_history;
     const int hold_samples;
-    const double release; // one-pole weight per sample toward gain 1
     std::vector<double> x;
     std::vector<float> xf;
-    std::vector<float> z;
-    std::vector<double> peak;
-    std::vector<double> need;  // per sample: the gain it needs; history = lookahead
-    std::vector<double> bound; // the ceiling that need was computed with
-    std::vector<double> held;  // after hold and release
-    std::vector<double> scratch_a;
-    std::vector<double> scratch_b;
-    std::vector<float> taps; // three phases of 2·reach taps
-    DetectorState detector;
-    double gain = 1;
+    const std::size_t z_stride;
+    std::vector<float> z; // the detector's halfway and quarter points and sides
+    std::vector<float> peak;
+    std::vector<float> need;  // per sample: the gain it needs; history = lookahead
+    std::vector<float> bound; // the ceiling that need was computed with
+    std::vector<float> held;  // after hold and release
+    std::vector<float> scratch_a;
+    std::vector<float> scratch_b;
+    std::vector<float> falls; // falls[k]: the release's factor over k samples
+    float mid_taps[kMidPairs] = {};
+    float quarter_taps[kQuarterPairs] = {};
+    double peak_bound = 0; // the largest detected peak per unit of the largest sample read
+    float gain = 1;
     int hold = 0;
 };
+
 CeilingLimiter::CeilingLimiter() = default;
 CeilingLimiter::~CeilingLimiter() = default;
 
@@ -552,7 +935,10 @@ void CeilingLimiter::process_piece(const double* in, double* out, int n)
             for (int s = kSamplePeak; s < kSourceCount; ++s)
                 if (running[s])
                     y += weight[s] * buffers[outputs[s]][i];
-            out[i] = y;
+            // Between the on-modes each source is under the ceiling, but their weighted sum may
+            // round a step above it.
+            const double c = ceiling_buffer[static_cast<std::size_t>(i)];
+            out[i] = weight[kOff] == 0 ? std::min(std::max(y, -c), c) : y;
         }
     }
     for (int s = kSamplePeak; s < kSourceCount; ++s)

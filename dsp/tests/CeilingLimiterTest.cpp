@@ -47,31 +47,6 @@ std::vector<Sample> render(CeilingLimiter& stage, const std::vector<double>& x, 
     return y;
 }
 
-// x low-passed at `cutoff` of the rate: a Blackman-windowed sinc of 127 taps, centred (no delay).
-std::vector<double> low_pass(const std::vector<double>& x, double cutoff)
-{
-    const int reach = 63;
-    std::vector<double> h(2 * reach + 1);
-    for (int k = -reach; k <= reach; ++k)
-    {
-        const double t = 2 * cutoff * k;
-        const double sinc = k == 0 ? 1 : std::sin(kPi * t) / (kPi * t);
-        const double w = 0.42 + 0.5 * std::cos(kPi * k / (reach + 1)) +
-                         0.08 * std::cos(2 * kPi * k / (reach + 1));
-        h[static_cast<std::size_t>(k + reach)] = 2 * cutoff * sinc * w;
-    }
-    std::vector<double> y(x.size());
-    const long n = static_cast<long>(x.size());
-    for (long i = 0; i < n; ++i)
-    {
-        double sum = 0;
-        for (long k = std::max(-i, -long{reach}); k <= reach && i + k < n; ++k)
-            sum += h[static_cast<std::size_t>(k + reach)] * x[static_cast<std::size_t>(i + k)];
-        y[static_cast<std::size_t>(i)] = sum;
-    }
-    return y;
-}
-
 enum Material
 {
     kQuarterRateSine, // samples 3 dB under the true peak
@@ -79,12 +54,19 @@ enum Material
     kBandLimitedSquare,
     kDrums,
     kPinkNoise,
+    kWhiteNoiseBursts,
+    kNearNyquistSine,
 };
 
 const char* material_name(Material m)
 {
-    const char* names[] = {"quarter-rate sine at 45°", "near-Nyquist bursts", "band-limited square",
-                           "drums", "pink noise"};
+    const char* names[] = {"quarter-rate sine at 45°",
+                           "near-Nyquist bursts",
+                           "band-limited square",
+                           "drums",
+                           "pink noise",
+                           "white noise bursts",
+                           "near-Nyquist sine"};
     return names[m];
 }
 
@@ -158,9 +140,20 @@ std::vector<double> make_material(Material m, double rate, double seconds, doubl
             b2 = 0.57000 * b2 + w * 1.0526913;
             x[i] = b0 + b1 + b2 + w * 0.1848;
         }
-        x = low_pass(x, 0.45);
         break;
     }
+    case kWhiteNoiseBursts:
+        // 5 ms of white noise every 12 ms, starting and stopping at once.
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double w = noise(random);
+            x[i] = std::fmod(static_cast<double>(i), 0.012 * rate) < 0.005 * rate ? w : 0;
+        }
+        break;
+    case kNearNyquistSine:
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = std::sin(2 * kPi * 0.48 * static_cast<double>(i) + 0.3);
+        break;
     }
     const double fade = 0.001 * rate;
     for (std::size_t i = 0; i < n && static_cast<double>(i) < fade; ++i)
@@ -204,6 +197,7 @@ TEST(CeilingLimiter, OutputIsTheInputDelayedByLatency)
             ASSERT_EQ(latency, CeilingLimiter::latency_samples(mode, rate));
             std::vector<double> quiet = make_material(kPinkNoise, 44100, 0.05, 0.5);
             const std::vector<double> y = render(stage, quiet, 37);
+            EXPECT_EQ(stage.block_reduction(), 0.0);
             for (std::size_t i = 0; i < quiet.size(); ++i)
                 ASSERT_EQ(y[i], i < static_cast<std::size_t>(latency)
                                     ? 0.0
@@ -225,68 +219,88 @@ TEST(CeilingLimiter, OutputIsTheInputDelayedByLatency)
         }
 }
 
-struct HardCase
-{
-    Material material;
-    double rate;
-    double ceiling_db;
-};
-
-const HardCase kHardCases[] = {
-    {kQuarterRateSine, 44100, -0.1},
-    {kQuarterRateSine, 48000, -1},
-    {kQuarterRateSine, 96000, -6},
-    {kNearNyquistBursts, 44100, -1},
-    {kNearNyquistBursts, 48000, -6},
-    {kNearNyquistBursts, 96000, -0.1},
-    {kBandLimitedSquare, 44100, -6},
-    {kBandLimitedSquare, 48000, -0.1},
-    {kBandLimitedSquare, 96000, -1},
-    {kDrums, 44100, -0.1},
-    {kDrums, 48000, -1},
-    {kDrums, 96000, -6},
-    {kPinkNoise, 44100, -1},
-    {kPinkNoise, 48000, -6},
-    {kPinkNoise, 96000, -0.1},
-};
-
 // Driven 6 dB into the ceiling: sample-peak mode keeps every sample at or under it (exactly, in
 // 64 and 32 bits), true-peak mode keeps the 16× true peak within 0.05 dB of it.
 TEST(CeilingLimiter, HardMaterialStaysUnderTheCeiling)
 {
-    double worst_overshoot_db[3] = {-100, -100, -100}; // per rate: 44.1, 48, 96 kHz
-    for (const HardCase& c : kHardCases)
+    const double rates[] = {44100, 48000, 96000};
+    double worst_overshoot_db[3] = {-100, -100, -100}; // per rate
+    for (int m = kQuarterRateSine; m <= kNearNyquistSine; ++m)
     {
-        SCOPED_TRACE(testing::Message() << material_name(c.material) << ", " << c.rate << " Hz, "
-                                        << c.ceiling_db << " dB");
-        const double ceiling = db_to_linear(c.ceiling_db);
-        const std::vector<double> x = make_material(c.material, c.rate, 0.25, ceiling * 2);
+        double worst_material_db = -100;
+        for (int r = 0; r < 3; ++r)
+            for (double ceiling_db : {-0.1, -1.0, -6.0})
+            {
+                const Material material = static_cast<Material>(m);
+                const double rate = rates[r];
+                SCOPED_TRACE(testing::Message() << material_name(material) << ", " << rate
+                                                << " Hz, " << ceiling_db << " dB");
+                const double ceiling = db_to_linear(ceiling_db);
+                const std::vector<double> x = make_material(material, rate, 0.25, ceiling * 2);
 
-        CeilingLimiter stage;
-        stage.set_ceiling_db(c.ceiling_db);
-        stage.set_mode(CeilingLimiter::kSamplePeak);
-        stage.setup(c.rate, 512);
-        const std::vector<double> sp = render(stage, x);
-        stage.reset();
-        const std::vector<float> sp32 = render<float>(stage, x);
-        EXPECT_LE(sample_peak(sp), ceiling);
-        double peak32 = 0;
-        for (float v : sp32)
-            peak32 = std::max(peak32, static_cast<double>(std::fabs(v)));
-        EXPECT_LE(peak32, ceiling);
-        EXPECT_GT(sample_peak(sp), ceiling * 0.95) << "the limiter does not give too much away";
+                CeilingLimiter stage;
+                stage.set_ceiling_db(ceiling_db);
+                stage.set_mode(CeilingLimiter::kSamplePeak);
+                stage.setup(rate, 512);
+                const std::vector<double> sp = render(stage, x);
+                stage.reset();
+                const std::vector<float> sp32 = render<float>(stage, x);
+                EXPECT_LE(sample_peak(sp), ceiling);
+                double peak32 = 0;
+                for (float v : sp32)
+                    peak32 = std::max(peak32, static_cast<double>(std::fabs(v)));
+                EXPECT_LE(peak32, ceiling);
+                EXPECT_GT(sample_peak(sp), ceiling * 0.95) << "the limiter gives too much away";
 
-        stage.set_mode(CeilingLimiter::kTruePeak);
-        stage.reset();
-        const std::vector<double> tp = render(stage, x);
-        EXPECT_LE(sample_peak(tp), ceiling);
-        const double overshoot_db = linear_to_db(true_peak_16x(tp, ceiling * 0.5) / ceiling);
-        EXPECT_LE(overshoot_db, 0.05);
-        const int r = c.rate == 44100 ? 0 : c.rate == 48000 ? 1 : 2;
-        worst_overshoot_db[r] = std::max(worst_overshoot_db[r], overshoot_db);
+                stage.set_mode(CeilingLimiter::kTruePeak);
+                stage.reset();
+                const std::vector<double> tp = render(stage, x);
+                EXPECT_LE(sample_peak(tp), ceiling);
+                const double true_peak = true_peak_16x(tp, ceiling * 0.5);
+                const double overshoot_db = linear_to_db(true_peak / ceiling);
+                EXPECT_LE(overshoot_db, 0.05);
+                EXPECT_GT(overshoot_db, -1.0) << "the detector gives too much away";
+                worst_overshoot_db[r] = std::max(worst_overshoot_db[r], overshoot_db);
+                worst_material_db = std::max(worst_material_db, overshoot_db);
+            }
+        std::printf("worst true-peak overshoot, %s: %+.4f dB\n",
+                    material_name(static_cast<Material>(m)), worst_material_db);
     }
     std::printf("worst true-peak overshoot: 44.1 kHz %+.4f dB, 48 kHz %+.4f dB, 96 kHz %+.4f dB\n",
                 worst_overshoot_db[0], worst_overshoot_db[1], worst_overshoot_db[2]);
+}
+
+// Samples alternating in sign, mirrored about a halfway point, sum up there to about 3 times
+// their own level: well under the ceiling as samples, over it between. At levels from 12 to 8 dB
+// under the ceiling the stage still limits (the input's true peak is up to 1.6 dB over); this
+// is Nyquist itself, which any interpolator with a transition band reads only in part, hence
+// the wider tolerance.
+TEST(CeilingLimiter, QuietSamplesWithALoudIntersamplePeakStayUnderTheCeiling)
+{
+    const double rate = 48000;
+    const double ceiling = db_to_linear(-1);
+    for (double under_db = 8; under_db <= 12; under_db += 0.25)
+    {
+        SCOPED_TRACE(testing::Message() << under_db << " dB under the ceiling");
+        const double level = ceiling * db_to_linear(-under_db);
+        std::vector<double> x(static_cast<std::size_t>(0.1 * rate), 0.0);
+        for (std::size_t at = 200; at + 200 < x.size(); at += 300)
+            for (int k = 0; k < 40; ++k)
+            {
+                const double v = k % 2 == 0 ? level : -level;
+                x[at - static_cast<std::size_t>(k)] = v;
+                x[at + 1 + static_cast<std::size_t>(k)] = v;
+            }
+        const double input_db = linear_to_db(true_peak_16x(x, 0) / ceiling);
+        CeilingLimiter stage;
+        stage.set_mode(CeilingLimiter::kTruePeak);
+        stage.set_ceiling_db(-1);
+        stage.setup(rate, 128);
+        const std::vector<double> y = render(stage, x, 128);
+        const double output_db = linear_to_db(true_peak_16x(y, 0) / ceiling);
+        EXPECT_LE(output_db, std::min(0.25, input_db))
+            << "input's true peak " << input_db << " dB over the ceiling";
+    }
 }
 
 // THD+N of a steady 1 kHz sine driven 4 dB into a −1 dB ceiling, once the gain has settled:

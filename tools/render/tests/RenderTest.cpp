@@ -557,7 +557,10 @@ TEST_F(RenderTest, TheCeilingsOwnReductionIsReportedApart)
                                              "Ceiling=-6", PathOf("in.wav"), PathOf("out.wav")});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         std::map<std::string, std::string> report = Report(run);
-        EXPECT_NEAR(std::stod(report["gain_reduction/peak_db"]), 6.0, 0.1);
+        // The true-peak detector's bound on a peak between samples errs on the safe side by up to
+        // about 0.15 dB.
+        EXPECT_NEAR(std::stod(report["gain_reduction/peak_db"]), 6.0,
+                    std::string(c.mode) == "True peak" ? 0.15 : 0.1);
         if (c.ceilingDb < 0.0)
         {
             EXPECT_EQ(report["ceiling_reduction"], "null");

@@ -71,8 +71,9 @@ const clap_plugin_gui_t kGui = {
     { return Self(p) != nullptr && Self(p)->GuiSetScale(scale); },
     [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     { return Self(p) != nullptr && Self(p)->GuiGetSize(width, height); },
-    [](const clap_plugin_t*) { return false; },                           // can_resize
-    [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; }, // get_resize_hints
+    [](const clap_plugin_t* p) { return Self(p) != nullptr && Self(p)->GuiCanResize(); },
+    [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
+    { return Self(p) != nullptr && Self(p)->GuiGetResizeHints(hints); },
     [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     { return Self(p) != nullptr && Self(p)->GuiAdjustSize(width, height); },
     [](const clap_plugin_t* p, uint32_t width, uint32_t height)
@@ -404,9 +405,20 @@ void IPlugCLAP::NotifyHostEditEnd(int paramIdx)
 
 void IPlugCLAP::EditorSizeChanged(int width, int height)
 {
-    if (guiOpen && hostGui != nullptr && width > 0 && height > 0)
-        hostGui->request_resize(host, static_cast<std::uint32_t>(width),
-                                static_cast<std::uint32_t>(height));
+    AskHostForSize(width, height);
+}
+
+bool IPlugCLAP::RequestEditorSize(int width, int height)
+{
+    return AskHostForSize(width, height);
+}
+
+bool IPlugCLAP::AskHostForSize(int width, int height)
+{
+    if (!guiOpen || hostGui == nullptr || width <= 0 || height <= 0)
+        return false;
+    return hostGui->request_resize(host, static_cast<std::uint32_t>(width),
+                                   static_cast<std::uint32_t>(height));
 }
 
 bool IPlugCLAP::SendMidiMessage(const IMidiMessage&)

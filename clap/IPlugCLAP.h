@@ -111,11 +111,23 @@ public:
     bool GuiCreate(const char* api, bool isFloating);
     // Closes the window (EditorClosed first) and ends every gesture the host has seen begin.
     void GuiDestroy();
-    // The editor's SetScaleFactor; an open window asks the host for its new size.
+    // The editor's SetScaleFactor. An open window whose size the scale changes asks the host
+    // for the new size first and takes the scale only when the host accepts (its set_size of
+    // that size, inside request_resize or later, is the answer, not the user's choice); false,
+    // with nothing changed, when the host refuses. A size the user chose stays over any scale.
     bool GuiSetScale(double scale);
+    // The editor window's size; while closed, after a size a loaded state holds.
     bool GuiGetSize(std::uint32_t* width, std::uint32_t* height);
-    // The editor has one size per scale: no resizing, and adjust_size answers that size.
+    // The editor takes sizes that keep the layout's aspect ratio, 1× to 4× of it in whole pixels
+    // (IEditor::ConstrainSize): can_resize true, hints with both directions and that ratio.
+    bool GuiCanResize();
+    bool GuiGetResizeHints(clap_gui_resize_hints_t* hints);
+    // Rewrites the size to the nearest allowed one; nothing is resized.
     bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height);
+    // The window's size: true for the size it has already (the host answering the editor's own
+    // request); another allowed size is the user's (a host's window edge dragged, or a size the
+    // host remembered for this instance): the editor draws at it and keeps it in the state
+    // (IEditor::SetUserSize). False, changing nothing, for a size the editor can't take.
     bool GuiSetSize(std::uint32_t width, std::uint32_t height);
     // Opens the editor window in the host's window; on Linux on the host's fd and timer support
     // (false, opening nothing, without either). Then EditorOpened.
@@ -132,8 +144,11 @@ public:
     void NotifyHostEditBegin(int paramIdx) override;
     void NotifyHostParamValue(int paramIdx, double normalized) override;
     void NotifyHostEditEnd(int paramIdx) override;
-    // [main thread] Asks the host for the new size of an open window.
+    // [main thread] Asks the host for the new size of an open window (request_resize).
     void EditorSizeChanged(int width, int height) override;
+    // [main thread] The grip's size: request_resize's answer; false while the window is closed
+    // or the host has no gui extension.
+    bool RequestEditorSize(int width, int height) override;
     // Sends nothing: false.
     bool SendMidiMessage(const IMidiMessage& msg) override;
     // [any thread, lock held] Asks the host for a main-thread callback, which tells it.
@@ -158,6 +173,7 @@ private:
     void RenderSpan(Sample* in, Sample* out, std::uint32_t first, std::uint32_t end);
     template <typename Sample> void RenderBlock(Sample* out, const clap_process_t& process);
     void QueueForHost(const IParamEventQueue::Entry& entry);
+    bool AskHostForSize(int width, int height);
     bool IsPluginParam(clap_id id) const { return id < static_cast<clap_id>(ParamCount()); }
     int ParamIndexForHost(clap_id id) const; // −1 for bypass or an unknown id
 
@@ -178,5 +194,10 @@ private:
     std::vector<bool> editOpen; // [main thread] per parameter: the host saw a begin, no end
     bool guiCreated = false;
     bool guiOpen = false;
+    // While GuiSetScale waits in request_resize: the scale and the size it asked for.
+    bool scalePending = false;
+    double pendingScale = 1.0;
+    std::uint32_t pendingWidth = 0;
+    std::uint32_t pendingHeight = 0;
     std::shared_ptr<ClapHostRunLoop> guiRunLoop; // the editor's loop while the window is open
 };

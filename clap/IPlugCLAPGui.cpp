@@ -2,6 +2,7 @@
 #include "clap/IPlugCLAP.h"
 #include "framework/IEditorRunLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -128,11 +129,27 @@ bool IPlugCLAP::GuiSetScale(double scale)
 {
     CheckThread(Role::kMain, "gui set_scale");
     IEditor* view = Editor();
-    if (!guiCreated || view == nullptr || !view->SetScaleFactor(scale))
+    if (!guiCreated || view == nullptr || !std::isfinite(scale) || scale < 1.0 || scale > 4.0)
         return false;
-    if (guiOpen)
-        EditorSizeChanged(view->WindowWidth(), view->WindowHeight());
-    return true;
+    const auto scaled = [scale](int size)
+    { return static_cast<std::uint32_t>(std::lround(size * scale)); };
+    const std::uint32_t w = scaled(view->Width());
+    const std::uint32_t h = scaled(view->Height());
+    int userWidth = 0;
+    int userHeight = 0;
+    // Closed, the host reads the new size with get_size; a size the user chose stays as it is.
+    if (!guiOpen || hostGui == nullptr || view->UserSize(userWidth, userHeight) ||
+        (w == static_cast<std::uint32_t>(view->WindowWidth()) &&
+         h == static_cast<std::uint32_t>(view->WindowHeight())))
+        return view->SetScaleFactor(scale);
+    scalePending = true;
+    pendingScale = scale;
+    pendingWidth = w;
+    pendingHeight = h;
+    const bool accepted = hostGui->request_resize(host, w, h);
+    scalePending = false;
+    // Taken already when the host answered with set_size inside request_resize.
+    return accepted && view->SetScaleFactor(scale);
 }
 
 bool IPlugCLAP::GuiGetSize(std::uint32_t* width, std::uint32_t* height)
@@ -141,21 +158,81 @@ bool IPlugCLAP::GuiGetSize(std::uint32_t* width, std::uint32_t* height)
     IEditor* view = Editor();
     if (!guiCreated || view == nullptr || width == nullptr || height == nullptr)
         return false;
+    if (!guiOpen)
+        ApplyLoadedEditorSize(); // a project's size (while open, the editor's tick takes it)
     *width = static_cast<std::uint32_t>(view->WindowWidth());
     *height = static_cast<std::uint32_t>(view->WindowHeight());
     return true;
 }
 
+bool IPlugCLAP::GuiCanResize()
+{
+    CheckThread(Role::kMain, "gui can_resize");
+    const IEditor* view = Editor();
+    int w = 0;
+    int h = 0;
+    return guiCreated && view != nullptr && view->ConstrainSize(w, h);
+}
+
+bool IPlugCLAP::GuiGetResizeHints(clap_gui_resize_hints_t* hints)
+{
+    CheckThread(Role::kMain, "gui get_resize_hints");
+    if (hints == nullptr || !GuiCanResize())
+        return false;
+    hints->can_resize_horizontally = true;
+    hints->can_resize_vertically = true;
+    hints->preserve_aspect_ratio = true;
+    hints->aspect_ratio_width = static_cast<std::uint32_t>(Editor()->Width());
+    hints->aspect_ratio_height = static_cast<std::uint32_t>(Editor()->Height());
+    return true;
+}
+
+namespace
+{
+// A host's size as the editor's int, far beyond any allowed size when it is huge.
+int AsEditorSize(std::uint32_t size)
+{
+    return static_cast<int>(std::min<std::uint32_t>(size, 1u << 20));
+}
+} // namespace
+
 bool IPlugCLAP::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height)
 {
-    return GuiGetSize(width, height);
+    CheckThread(Role::kMain, "gui adjust_size");
+    const IEditor* view = Editor();
+    if (!guiCreated || view == nullptr || width == nullptr || height == nullptr)
+        return false;
+    int w = AsEditorSize(*width);
+    int h = AsEditorSize(*height);
+    const bool resizable = view->ConstrainSize(w, h);
+    *width = static_cast<std::uint32_t>(w);
+    *height = static_cast<std::uint32_t>(h);
+    return resizable;
 }
 
 bool IPlugCLAP::GuiSetSize(std::uint32_t width, std::uint32_t height)
 {
-    std::uint32_t w = 0;
-    std::uint32_t h = 0;
-    return GuiGetSize(&w, &h) && w == width && h == height;
+    CheckThread(Role::kMain, "gui set_size");
+    IEditor* view = Editor();
+    if (!guiCreated || view == nullptr)
+        return false;
+    // The host answering GuiSetScale's request: the new scale's size, not the user's.
+    if (scalePending && width == pendingWidth && height == pendingHeight)
+    {
+        scalePending = false;
+        return view->SetScaleFactor(pendingScale);
+    }
+    if (!guiOpen)
+        ApplyLoadedEditorSize();
+    if (width == static_cast<std::uint32_t>(view->WindowWidth()) &&
+        height == static_cast<std::uint32_t>(view->WindowHeight()))
+        return true;
+    int w = AsEditorSize(width);
+    int h = AsEditorSize(height);
+    if (!view->ConstrainSize(w, h) || static_cast<std::uint32_t>(w) != width ||
+        static_cast<std::uint32_t>(h) != height)
+        return false;
+    return view->SetUserSize(w, h);
 }
 
 bool IPlugCLAP::GuiSetParent(const clap_window_t* window)
@@ -164,6 +241,7 @@ bool IPlugCLAP::GuiSetParent(const clap_window_t* window)
     IEditor* view = Editor();
     if (!guiCreated || guiOpen || view == nullptr || window == nullptr || !IsNativeApi(window->api))
         return false;
+    ApplyLoadedEditorSize();
 #if defined(_WIN32)
     if (view->OpenWindow(window->win32) == nullptr)
         return false;

@@ -38,6 +38,14 @@ int Idle(LV2UI_Handle h)
 }
 
 const LV2UI_Idle_Interface kIdleInterface = {&Idle};
+
+int HostResize(LV2UI_Feature_Handle h, int width, int height)
+{
+    return static_cast<IPlugLV2UI*>(h)->HostResized(width, height) ? 0 : 1;
+}
+
+// The UI's own ui:resize: the host passes the UI's handle.
+const LV2UI_Resize kResizeInterface = {nullptr, &HostResize};
 } // namespace
 
 IPlugLV2UI::IPlugLV2UI(int nParams, const char* channelIOStr, int nPresets, const char* effect,
@@ -122,8 +130,28 @@ int IPlugLV2UI::Idle()
 
 const void* IPlugLV2UI::ExtensionData(const char* uri)
 {
-    return uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdleInterface
-                                                                          : nullptr;
+    if (uri == nullptr)
+        return nullptr;
+    if (std::strcmp(uri, LV2_UI__idleInterface) == 0)
+        return &kIdleInterface;
+    if (std::strcmp(uri, LV2_UI__resize) == 0)
+        return &kResizeInterface;
+    return nullptr;
+}
+
+bool IPlugLV2UI::HostResized(int width, int height)
+{
+    IEditor* shown = Editor();
+    int w = width;
+    int h = height;
+    if (shown == nullptr || !windowOpen || !shown->ConstrainSize(w, h))
+        return false;
+    if (w != shown->WindowWidth() || h != shown->WindowHeight())
+        shown->SetUserSize(w, h);
+    // The host's window follows the size the editor took when it differs from the one asked.
+    if (w != width || h != height)
+        EditorSizeChanged(w, h);
+    return true;
 }
 
 void IPlugLV2UI::NotifyHostEditBegin(int paramIdx)
@@ -148,6 +176,14 @@ void IPlugLV2UI::EditorSizeChanged(int width, int height)
 {
     if (resize != nullptr && resize->ui_resize != nullptr)
         resize->ui_resize(resize->handle, width, height);
+}
+
+bool IPlugLV2UI::RequestEditorSize(int width, int height)
+{
+    // Without the host's ui:resize the window grows inside the host's all the same.
+    if (resize == nullptr || resize->ui_resize == nullptr)
+        return windowOpen;
+    return windowOpen && resize->ui_resize(resize->handle, width, height) == 0;
 }
 
 void IPlugLV2UI::WritePort(std::uint32_t port, float value)

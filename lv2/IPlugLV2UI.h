@@ -19,7 +19,11 @@
 //    parameter's plain value to its port (format 0), inside a ui:touch gesture when the host
 //    offers touch.
 // 3. The editor's window is a child of ui:parent, at the host's ui:scaleFactor (options) when it
-//    names one and 1× otherwise; ui:resize tells the host its size whenever it changes.
+//    names one and 1× otherwise; the host's ui:resize tells the host its size whenever it
+//    changes (the grip asks it there), and the UI's own ui:resize (extension_data) takes the
+//    host's resize of the parent as the user's size, the nearest the editor allows. The size
+//    lasts as long as the UI instance: the project's state belongs to the DSP instance, which
+//    the UI reaches only through ports.
 // 4. Its events and timer run from the host's idle calls (LV2IdleRunLoop).
 //
 // [UI thread] every call.
@@ -43,8 +47,12 @@ public:
     void CloseEditor();
     // One turn of the editor's events and timer; 0 while the window is open, 1 once it is gone.
     int Idle();
-    // The idle interface for its URI, else null.
+    // The idle interface and the UI's ui:resize for their URIs, else null.
     static const void* ExtensionData(const char* uri);
+    // The host resized the parent window: the editor takes the nearest allowed size as the
+    // user's (IEditor::ConstrainSize, SetUserSize) and tells the host through its ui:resize when
+    // that differs from the size asked. False while the window is closed.
+    bool HostResized(int width, int height);
 
     // [UI thread] An output reading (plain value) from the DSP instance. Default: nothing.
     virtual void OutputValueArrived(int paramIdx, double plain)
@@ -60,6 +68,9 @@ public:
     void NotifyHostEditEnd(int paramIdx) override;
     // ui:resize with the window's size in physical pixels.
     void EditorSizeChanged(int width, int height) override;
+    // The grip's size: the host's ui:resize answer (0 is granted); without the feature the
+    // window takes it inside the host's. False while the window is closed.
+    bool RequestEditorSize(int width, int height) override;
     bool SendMidiMessage(const IMidiMessage&) override { return false; }
 
 private:

@@ -204,7 +204,7 @@ std::string LV2Turtle::Plugin(const IPlugBase& plug, const LV2BundleDescription&
     out << Uri(bundle.UiUri()) << "\n    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
         << "    lv2:optionalFeature ui:resize , ui:touch , opts:options , urid:map ;\n"
-        << "    lv2:extensionData ui:idleInterface ;\n"
+        << "    lv2:extensionData ui:idleInterface , ui:resize ;\n"
         << "    opts:supportedOption ui:scaleFactor";
     for (int i = 0; i < plug.ParamCount(); ++i)
     {

@@ -3,6 +3,7 @@
 // host through a restart, and the host's thread-check catching calls on the wrong thread.
 #include "clap/IPlugCLAP.h"
 #include "clap/tests/ClapFixture.h"
+#include "clap/tests/InProcessLimiter.h"
 #include "editor/IGraphics.h"
 #include "module/ClapLimiter.h"
 
@@ -15,23 +16,9 @@ using claphost::ClapPlugin;
 
 namespace
 {
-const clap_plugin_descriptor_t kTestDescriptor = {
-    CLAP_VERSION_INIT, "test.effect", "Test", "", "", "", "", "1", "", nullptr};
-
-// The limiter made here, with its host; the editor is the platform's, driven without a window.
-struct InProcess
+// The limiter made here, with its host.
+struct InProcess : InProcessLimiter
 {
-    ClapHost host;
-    ZarvoLimiterClap* limiter = new ZarvoLimiterClap();
-    std::unique_ptr<ClapPlugin> plugin;
-
-    InProcess()
-    {
-        std::string error;
-        plugin = ClapPlugin::Adopt(limiter->ClapPlugin(host.Raw(), &kTestDescriptor), host, error);
-        EXPECT_TRUE(plugin) << error;
-    }
-    IGraphics& Editor() { return *static_cast<IGraphics*>(limiter->Editor()); }
     // Presses the Attack knob (which sends its unchanged value), drags it up by 30 pixels in three
     // moves and lets go.
     void DragAttack(bool release = true)
@@ -172,7 +159,8 @@ TEST(ClapLatency, ChangeAsksForARestartAndActivateReportsIt)
     ClapHost host;
     auto* effect = new LatencyEffect();
     std::string error;
-    auto plugin = ClapPlugin::Adopt(effect->ClapPlugin(host.Raw(), &kTestDescriptor), host, error);
+    auto plugin = ClapPlugin::Adopt(effect->ClapPlugin(host.Raw(), &InProcessLimiter::kDescriptor),
+                                    host, error);
     ASSERT_TRUE(plugin) << error;
     const auto* latency = plugin->Ext<clap_plugin_latency_t>(CLAP_EXT_LATENCY);
     ASSERT_TRUE(plugin->Activate(48000.0, 1, 32));

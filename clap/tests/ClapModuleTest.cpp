@@ -131,16 +131,16 @@ TEST(ClapModule, EditorBeforeAWindow)
     ASSERT_TRUE(gui->get_size(p, &w, &h));
     EXPECT_EQ(w, 369u);
     EXPECT_EQ(h, 100u);
-    EXPECT_FALSE(gui->can_resize(p));
+    EXPECT_TRUE(gui->can_resize(p));
     EXPECT_TRUE(gui->set_scale(p, 2.0));
     ASSERT_TRUE(gui->get_size(p, &w, &h));
     EXPECT_EQ(w, 738u);
     EXPECT_EQ(h, 200u);
     EXPECT_FALSE(gui->set_scale(p, 0.5));
     std::uint32_t aw = 1, ah = 1;
-    ASSERT_TRUE(gui->adjust_size(p, &aw, &ah));
-    EXPECT_EQ(aw, 738u);
-    EXPECT_EQ(ah, 200u);
+    ASSERT_TRUE(gui->adjust_size(p, &aw, &ah)); // the smallest allowed size: 1×
+    EXPECT_EQ(aw, 369u);
+    EXPECT_EQ(ah, 100u);
     EXPECT_TRUE(gui->set_size(p, 738, 200));
     EXPECT_FALSE(gui->set_size(p, 800, 200));
     clap_window_t wrong{};

@@ -4,6 +4,7 @@
 // blocks of a 2× picture, which a pixel enlargement would fill with one colour each; with the
 // reduction meter lit, its amber in the groove and nothing changed outside it. Pixels are
 // 0xRRGGBB (the top byte is ignored), rows tightly packed.
+#include "editor/IGraphics.h"
 #include "editor/IRectangle.h"
 #include "editor/IReductionMeterScale.h"
 #include "editor/lice/LICE.h"
@@ -146,6 +147,17 @@ inline std::vector<std::uint32_t> PixelsOf(LICE_IBitmap& bitmap)
         for (int x = 0; x < bitmap.Width(); ++x)
             out.push_back(bitmap.Bits()[y * bitmap.RowSpan() + x] & 0xFFFFFFu);
     return out;
+}
+
+// The editor's whole surface after a draw pass of everything, as a window opening shows it.
+inline std::vector<std::uint32_t> PaintWhole(IGraphics& editor)
+{
+    for (int i = 0; i < editor.ControlCount(); ++i)
+        editor.GetControl(i)->MarkDirty(false);
+    IRectangle area;
+    editor.CollectDirtyArea(area);
+    editor.DrawArea(area);
+    return PixelsOf(*editor.Surface());
 }
 
 // Both checks of a picture drawn at 2× (738 × 200) against the 1× one.

@@ -19,6 +19,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include "editor/tests/PictureChecks.h"
 #include "editor/tests/X11TestDisplay.h"
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -278,4 +279,63 @@ TEST_F(LV2Ui, TheGainReductionPortLightsTheMeter)
         changed += lit[i] != quiet[i] ? 1 : 0;
     EXPECT_GT(changed, 50u);
     EXPECT_TRUE(record.writes.empty()); // an output reading goes nowhere but the editor
+}
+
+// The host resizes the parent window to an odd size and tells the UI through the UI's own
+// ui:resize: the editor takes the nearest allowed size, shows itself drawn at it, and tells the
+// host that size through the host's ui:resize.
+TEST_F(LV2Ui, TheHostsResizeGetsTheNearestAllowedSize)
+{
+    ASSERT_NE(Open(), nullptr);
+    const std::vector<std::uint32_t> one = Capture();
+    const auto* resize =
+        static_cast<const LV2UI_Resize*>(descriptor->extension_data(LV2_UI__resize));
+    ASSERT_NE(resize, nullptr);
+    XResizeWindow(display, host, 600, 150);
+    EXPECT_EQ(resize->ui_resize(ui, 600, 150), 0);
+    Pump();
+    ASSERT_FALSE(record.sizes.empty());
+    EXPECT_EQ(record.sizes.back(), std::make_pair(599, 162));
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, EditorWindow(), &attributes), 0);
+    EXPECT_EQ(attributes.width, 599);
+    EXPECT_EQ(attributes.height, 162);
+    XResizeWindow(display, host, 599, 162); // the host's window follows
+    Pump();
+    ExpectReducesToOne(Capture(), 599, 162, one);
+
+    // An allowed size is taken as it is, with nothing more to tell the host.
+    const std::size_t told = record.sizes.size();
+    EXPECT_EQ(resize->ui_resize(ui, 738, 200), 0);
+    Pump();
+    EXPECT_EQ(record.sizes.size(), told);
+    ASSERT_NE(XGetWindowAttributes(display, EditorWindow(), &attributes), 0);
+    EXPECT_EQ(attributes.width, 738);
+}
+
+// The grip in the bottom-right corner dragged with the pointer: the host hears each new size
+// through its ui:resize, and the window takes it.
+TEST_F(LV2Ui, DraggingTheGripTellsTheHost)
+{
+    XResizeWindow(display, host, 1000, 300);
+    ASSERT_NE(Open(), nullptr);
+    const int screen = DefaultScreen(display);
+    XTestFakeMotionEvent(display, screen, 363, 94, 0);
+    Pump();
+    XTestFakeButtonEvent(display, Button1, True, 0);
+    Pump();
+    for (int step = 1; step <= 4; ++step)
+    {
+        XTestFakeMotionEvent(display, screen, 363 + 221 * step / 4, 94 + 60 * step / 4, 0);
+        Pump();
+    }
+    XTestFakeButtonEvent(display, Button1, False, 0);
+    Pump();
+    ASSERT_FALSE(record.sizes.empty());
+    EXPECT_EQ(record.sizes.back(), std::make_pair(590, 160));
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, EditorWindow(), &attributes), 0);
+    EXPECT_EQ(attributes.width, 590);
+    EXPECT_EQ(attributes.height, 160);
+    EXPECT_TRUE(record.writes.empty()); // the grip has no parameter
 }

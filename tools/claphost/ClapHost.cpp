@@ -82,8 +82,15 @@ const void* ClapHost::Extension(const char* id) const
         [](const clap_host_t*) {},
         [](const clap_host_t* h, uint32_t width, uint32_t height)
         {
-            From(h).resizeRequests.emplace_back(width, height);
-            return From(h).acceptResize;
+            ClapHost& self = From(h);
+            self.resizeRequests.emplace_back(width, height);
+            if (self.acceptResize && self.answerWithSetSize && self.plugin != nullptr)
+            {
+                if (const auto* pluginGui = static_cast<const clap_plugin_gui_t*>(
+                        self.plugin->get_extension(self.plugin, CLAP_EXT_GUI)))
+                    pluginGui->set_size(self.plugin, width, height);
+            }
+            return self.acceptResize;
         },
         [](const clap_host_t*) { return false; },
         [](const clap_host_t*) { return false; },

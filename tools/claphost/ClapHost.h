@@ -73,8 +73,10 @@ public:
     // Registered descriptors (with their flags) and timers (with their periods).
     std::map<int, clap_posix_fd_flags_t> fds;
     std::map<clap_id, std::uint32_t> timers;
-    // request_resize answers this.
+    // request_resize answers this; with answerWithSetSize an accepted size is also handed to
+    // the plug-in's gui set_size before request_resize returns, as some hosts do.
     bool acceptResize = true;
+    bool answerWithSetSize = false;
     // Thread-check calls made, which shows the plug-in consults it.
     std::atomic<int> threadChecks{0};
 

@@ -49,17 +49,7 @@ struct ResizeFixture
         EXPECT_EQ(view->getSize(&rect), kResultOk);
         return rect;
     }
-    // The editor's whole surface after a draw pass of everything, as a window opening shows it.
-    std::vector<std::uint32_t> Paint() const
-    {
-        IGraphics& editor = Editor();
-        for (int i = 0; i < editor.ControlCount(); ++i)
-            editor.GetControl(i)->MarkDirty(false);
-        IRectangle area;
-        editor.CollectDirtyArea(area);
-        editor.DrawArea(area);
-        return PixelsOf(*editor.Surface());
-    }
+    std::vector<std::uint32_t> Paint() const { return PaintWhole(Editor()); }
     // A left-button drag of the grip by (dx, dy) window pixels, as a window hands it on.
     void DragGrip(int dx, int dy) const
     {

@@ -319,6 +319,10 @@ TEST(Concurrency, EditorTurnsSoftnessWhileBlocksRun)
         const int phase = step % 40;
         limiter.SetParamFromEditor(ZarvoLimiter::kSoftness,
                                    (phase < 20 ? phase : 40 - phase) / 20.0);
+        // Past the first steps, room for the audio thread: on a loaded machine with few cores
+        // the editor thread could otherwise win the lock for the whole bound.
+        if (step >= 2000)
+            std::this_thread::yield();
     }
     done.store(true);
     audio.join();

@@ -2,6 +2,7 @@
 // The limiter's member definitions, included once by each format's instantiation.
 #include "ZarvoVersion.h"
 #include "editor/IBitmapControl.h"
+#include "editor/ICeilingControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
@@ -20,6 +21,7 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
     auto graphics = std::make_unique<IGraphicsPlatform>(*this, kEditorWidth, kEditorHeight, 25);
     graphics->SetModuleInstance(PublishedModuleHandle());
     graphics->AddBackground(101, "resources/img/Background.png");
+    const IBitmapStrip background = graphics->LoadBitmapStrip(101, "resources/img/Background.png");
     const IBitmapStrip knob = graphics->LoadBitmapStrip(102, "resources/img/KNB02uni43.png", 43);
     const ITextStyle valueText("Verdana", 10, IColorArgb::Black(), ITextStyle::kStyleBold,
                                ITextStyle::kAlignCenter, 0, ITextStyle::kQualityDefault,
@@ -36,6 +38,12 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
         this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
     // The reduction meter in the header band, over the groove the background draws.
     graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
+    // The output ceiling right of the meter, and the handle over its level.
+    auto ceilingControl =
+        std::make_unique<ICeilingControl>(this, kCeilingMode, kCeiling, background);
+    auto level = std::make_unique<ICeilingLevelControl>(this, kCeiling, *ceilingControl);
+    graphics->AddControl(std::move(ceilingControl));
+    graphics->AddControl(std::move(level));
     return graphics;
 }
 
@@ -157,8 +165,7 @@ template <class Binding> void ZarvoLimiterOn<Binding>::WriteStateRecords(IStateR
 {
     // At its defaults the ceiling adds nothing: the state is then byte for byte the first
     // release's.
-    const double settings[2] = {this->Param(kCeilingMode)->Value(),
-                                this->Param(kCeiling)->Value()};
+    const double settings[2] = {this->Param(kCeilingMode)->Value(), this->Param(kCeiling)->Value()};
     if (settings[0] != LimiterParams::kCeilingOff ||
         settings[1] != LimiterParams::kDefaultCeilingDb)
         records.PutDoubles(IStateRecords::Tag("ceil"), settings, 2);

@@ -127,8 +127,11 @@ void ICeilingControl::OnMouseUp(int x, int y, const IMouseModifiers&)
     // The editor ends the press's edit of the mode after this, so the menu's choice lies in it.
     const bool click = pressed && drawArea.Contains(x, y);
     pressed = false;
+    // The menu opens below the texts, not below the band's empty stretch.
+    const IRectangle below(ICeilingLayout::kModeLeft, drawArea.top, drawArea.right,
+                           drawArea.bottom);
     if (click && plugin != nullptr && Editor() != nullptr)
-        Editor()->PromptParamInput(this, plugin->Param(paramIdx), drawArea);
+        Editor()->PromptParamInput(this, plugin->Param(paramIdx), below);
 }
 
 void ICeilingControl::SetAuxValueFromParam(int k, double normalized)

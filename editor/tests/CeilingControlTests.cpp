@@ -134,7 +134,7 @@ TEST_F(CeilingControl, AClickOpensTheModeMenuAndItsChoiceIsOneEditOfTheMode)
     const IGraphicsHeadless::Popup& menu = editor->Popups()[0];
     EXPECT_EQ(menu.texts, (std::vector<std::string>{"Off", "Sample peak", "True peak"}));
     EXPECT_EQ(menu.flags, (std::vector<int>{IPopupMenuItem::kChecked, 0, 0}));
-    EXPECT_EQ(menu.area, ICeilingLayout::Area());
+    EXPECT_EQ(menu.area, IRectangle(ICeilingLayout::kModeLeft, 0, 369, 12)); // below the texts
     EXPECT_EQ(TakeLog(), (Log{"begin 0", "perform 0", "end 0"}));
     EXPECT_EQ(Mode(), 2.0);
     EXPECT_EQ(ceiling->ShownText(), "TP -1.0 dB");

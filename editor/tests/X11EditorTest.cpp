@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -711,4 +714,146 @@ TEST_F(X11Editor, AWindowTheHostMadeLargerIsFilledBeyondTheEditor)
     Pump();
     EXPECT_EQ(CountPixels(369, 0, 420, 120, 0x323336), 51 * 120);
     EXPECT_EQ(CountPixels(0, 100, 369, 120, 0x323336), 369 * 20);
+}
+
+namespace
+{
+// With ZARVO_CEILING_SHOTS naming a folder, the ceiling test also writes what it reads back
+// there (binary PPM), for a person to look at.
+void WriteShot(const std::vector<std::uint32_t>& pixels, int width, int height, const char* name)
+{
+    const char* folder = std::getenv("ZARVO_CEILING_SHOTS");
+    if (folder == nullptr || pixels.size() != static_cast<std::size_t>(width) * height)
+        return;
+    std::FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (const std::uint32_t p : pixels)
+    {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                      static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
+}
+
+// Pixels of the ceiling's mode name (the accent amber) in a window picture at a whole scale.
+int AmberInCeiling(const std::vector<std::uint32_t>& pixels, int scale)
+{
+    int amber = 0;
+    for (int y = 0; y < 12 * scale; ++y)
+        for (int x = 281 * scale; x < 369 * scale; ++x)
+        {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * 369 * scale + x];
+            amber += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) > 100 && (p & 0xFF) < 90;
+        }
+    return amber;
+}
+} // namespace
+
+// The ceiling's control in the real window: a click opens its menu, whose last entry turns the
+// true-peak ceiling on in one edit of the mode; the mode's name then shows, and a drag on the
+// level moves it in one edit of the level. At 1× and 2×.
+TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
+{
+    constexpr Vst::ParamID kModeId = 5;
+    constexpr Vst::ParamID kLevelId = 6;
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(Attach(static_cast<float>(scale)));
+        const int w = 369 * scale;
+        const int h = 100 * scale;
+        const std::vector<std::uint32_t> off = Capture(w, h);
+        EXPECT_EQ(AmberInCeiling(off, scale), 0);
+        WriteShot(off, w, h, scale == 1 ? "x11-ceiling-off-1x" : "x11-ceiling-off-2x");
+
+        // Someone waits for the menu on a connection of their own, takes a picture of the
+        // screen and clicks its last row.
+        std::atomic<bool> finished{false};
+        std::thread person(
+            [&]
+            {
+                Display* own = OpenTestDisplay();
+                if (own == nullptr)
+                    return;
+                XWindowAttributes menu{};
+                for (int tries = 0; tries < 300 && !finished && menu.width == 0; ++tries)
+                {
+                    std::this_thread::sleep_for(10ms);
+                    Window root = 0, up = 0;
+                    Window* list = nullptr;
+                    unsigned count = 0;
+                    XQueryTree(own, DefaultRootWindow(own), &root, &up, &list, &count);
+                    for (unsigned i = 0; i < count; ++i)
+                    {
+                        XWindowAttributes a{};
+                        if (XGetWindowAttributes(own, list[i], &a) != 0 && a.override_redirect &&
+                            a.map_state == IsViewable)
+                            menu = a;
+                    }
+                    if (list != nullptr)
+                        XFree(list);
+                }
+                if (menu.width > 0)
+                {
+                    std::this_thread::sleep_for(100ms);
+                    const int sw = 560 * scale;
+                    const int sh = 130 * scale;
+                    if (XImage* image = XGetImage(own, DefaultRootWindow(own), 0, 0, sw, sh,
+                                                  AllPlanes, ZPixmap))
+                    {
+                        std::vector<std::uint32_t> screen;
+                        for (int y = 0; y < sh; ++y)
+                            for (int x = 0; x < sw; ++x)
+                                screen.push_back(
+                                    static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+                        XDestroyImage(image);
+                        WriteShot(screen, sw, sh,
+                                  scale == 1 ? "x11-ceiling-menu-1x" : "x11-ceiling-menu-2x");
+                    }
+                    XTestFakeMotionEvent(own, DefaultScreen(own), menu.x + menu.width / 2,
+                                         menu.y + menu.height - 4 * scale, 0);
+                    XTestFakeButtonEvent(own, Button1, True, 0);
+                    XTestFakeButtonEvent(own, Button1, False, 0);
+                    XSync(own, False);
+                }
+                XCloseDisplay(own);
+            });
+        Click(300 * scale, 6 * scale);
+        finished = true;
+        person.join();
+        const std::vector<Edit> chosen = Edits();
+        ASSERT_EQ(chosen.size(), 3u);
+        ExpectEdit(chosen[0], Edit::kBegin, kModeId);
+        ExpectEdit(chosen[1], Edit::kPerform, kModeId, 1.0);
+        ExpectEdit(chosen[2], Edit::kEnd, kModeId);
+
+        loop->FireTimers();
+        loop->FireTimers();
+        Pump();
+        const std::vector<std::uint32_t> on = Capture(w, h);
+        EXPECT_GT(AmberInCeiling(on, scale), 4 * scale * scale);
+        WriteShot(on, w, h, scale == 1 ? "x11-ceiling-tp-1x" : "x11-ceiling-tp-2x");
+
+        // 32 layout pixels down on the level: 2.5 dB down.
+        Pause();
+        plugin->Handler().Clear();
+        MoveTo(345 * scale, 6 * scale);
+        Button(Button1, true);
+        MoveTo(345 * scale, 38 * scale);
+        Button(Button1, false);
+        const std::vector<Edit> dragged = Edits();
+        ASSERT_GE(dragged.size(), 3u);
+        ExpectEdit(dragged.front(), Edit::kBegin, kLevelId);
+        ExpectEdit(dragged[dragged.size() - 2], Edit::kPerform, kLevelId, Normalized(6, -3.5));
+        ExpectEdit(dragged.back(), Edit::kEnd, kLevelId);
+        Detach();
+        // A fresh plug-in, with its ceiling off, for the next scale.
+        plugin.reset();
+        plugin = MakeEffect(LoadModule());
+        ASSERT_TRUE(plugin);
+    }
 }

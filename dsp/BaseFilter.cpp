@@ -127,7 +127,7 @@ void BaseFilter::pull_recording(std::int64_t frame_count, std::vector<PlanStep>*
     compute(frame_count);
     pending = false;
     if (order != nullptr)
-        order->push_back({this, 0, nullptr, nullptr});
+        order->push_back({this, 0, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr});
 }
 
 void BaseFilter::make_plan()
@@ -155,8 +155,69 @@ void BaseFilter::make_plan()
                              ? plan_ports_.data() + plan_steps_[s + 1].first_port
                              : plan_ports_.data() + plan_ports_.size();
     }
+    make_runs();
     plan_epoch_ = graph_epoch.load(std::memory_order_relaxed);
     plan_capacity_ = capacity;
+}
+
+void BaseFilter::make_runs()
+{
+    // First each step's own ops (first_op to first_op + run_steps, for now), then the runs.
+    plan_ops_.clear();
+    for (PlanStep& step : plan_steps_)
+    {
+        step.first_op = plan_ops_.size();
+        if (!step.filter->fused_ops(plan_ops_))
+            plan_ops_.resize(step.first_op);
+        step.run_steps = plan_ops_.size() - step.first_op;
+    }
+    std::size_t s = 0;
+    while (s < plan_steps_.size())
+    {
+        PlanStep& first = plan_steps_[s];
+        std::size_t end = s;
+        std::size_t op_end = first.first_op;
+        while (end < plan_steps_.size() && plan_steps_[end].run_steps > 0 &&
+               op_end + plan_steps_[end].run_steps - first.first_op <= detail::kMostFusedOps)
+        {
+            op_end += plan_steps_[end].run_steps;
+            ++end;
+        }
+        for (std::size_t k = s; k < end; ++k)
+            plan_steps_[k].run_steps = 0;
+        if (end - s >= 2)
+        {
+            first.run_steps = end - s;
+            first.ops_begin = plan_ops_.data() + first.first_op;
+            first.ops_end = plan_ops_.data() + op_end;
+            first.run = detail::fused_run_for(first.ops_begin, first.ops_end);
+        }
+        s = end > s ? end : s + 1;
+    }
+}
+
+inline void BaseFilter::move_port_histories(const PlannedPort* begin, const PlannedPort* end,
+                                            std::int64_t frame_count)
+{
+#pragma GCC unroll 1 // a port or two
+    for (const PlannedPort* p = begin; p != end; ++p)
+    {
+        const PlannedPort& port = *p;
+        const std::int64_t last = *port.last_frames;
+        if (port.history == 1 && port.sample_size == 8)
+            std::memcpy(port.data - 8, port.data + (last - 1) * 8, 8);
+        else if (port.history > 0)
+        {
+            // In increasing order: after a block shorter than the history the range reaches
+            // into the old history, which moves first.
+            const std::int64_t bytes = std::int64_t{port.history} * port.sample_size;
+            unsigned char* const to = port.data - bytes;
+            const unsigned char* const from = port.data + last * port.sample_size - bytes;
+            for (std::int64_t i = 0; i < bytes; ++i)
+                to[i] = from[i];
+        }
+        *port.last_frames = frame_count;
+    }
 }
 
 void BaseFilter::run_plan(std::int64_t frame_count)
@@ -172,25 +233,30 @@ void BaseFilter::run_plan(std::int64_t frame_count)
         for (; s < step_count; ++s)
         {
             const PlanStep& step = steps[s];
-#pragma GCC unroll 1 // a port or two
-            for (const PlannedPort* p = step.ports_begin; p != step.ports_end; ++p)
+            if (step.run_steps != 0)
             {
-                const PlannedPort& port = *p;
-                const std::int64_t last = *port.last_frames;
-                if (port.history == 1 && port.sample_size == 8)
-                    std::memcpy(port.data - 8, port.data + (last - 1) * 8, 8);
-                else if (port.history > 0)
+                // The histories move first either way; a run's ops never throw.
+                const std::size_t end = s + step.run_steps;
+                for (std::size_t r = s; r < end; ++r)
+                    move_port_histories(steps[r].ports_begin, steps[r].ports_end, frame_count);
+                if (step.run(step.ops_begin, step.ops_end, frame_count))
                 {
-                    // In increasing order: after a block shorter than the history the range
-                    // reaches into the old history, which moves first.
-                    const std::int64_t bytes = std::int64_t{port.history} * port.sample_size;
-                    unsigned char* const to = port.data - bytes;
-                    const unsigned char* const from = port.data + last * port.sample_size - bytes;
-                    for (std::int64_t i = 0; i < bytes; ++i)
-                        to[i] = from[i];
+                    for (; s < end; ++s)
+                        steps[s].filter->pending = false;
                 }
-                *port.last_frames = frame_count;
+                else
+                {
+                    // Not in this block: filter by filter.
+                    for (; s < end; ++s)
+                    {
+                        steps[s].filter->compute(frame_count);
+                        steps[s].filter->pending = false;
+                    }
+                }
+                --s;
+                continue;
             }
+            move_port_histories(step.ports_begin, step.ports_end, frame_count);
             step.filter->compute(frame_count);
             step.filter->pending = false;
         }
@@ -239,5 +305,10 @@ void BaseFilter::rebuild()
 std::int64_t BaseFilter::plan_ports(std::vector<PlannedPort>&)
 {
     return -1;
+}
+
+bool BaseFilter::fused_ops(std::vector<detail::FusedOp>&)
+{
+    return false;
 }
 } // namespace Zarvo

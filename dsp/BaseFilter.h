@@ -1,4 +1,6 @@
 #pragma once
+#include "ElementwiseLoops.h"
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -40,6 +42,14 @@ struct InputConnection
 // moves, then compute), with the same results. Any change of wiring, port counts, rates or
 // arrays anywhere drops the plans, and the next render goes the recursive way again, errors
 // included.
+//
+// Element-wise filters (each output sample computed from the same sample of the inputs alone:
+// reading and writing a caller's array, a square, the gain lookup, a product, a volume) describe
+// their work to the plan as ops. Two or more of them in a row on the plan make a run, which a
+// planned block walks once, in tiles, every op in turn, instead of once per filter; a run whose
+// settings don't allow it in some block (a power with memory, a gain table being brought up to
+// date) computes filter by filter in that block. Same results, histories and positions either
+// way.
 class BaseFilter
 {
 public:
@@ -109,6 +119,10 @@ protected:
     // them (an input port with an array of its own). The base class answers -1: a filter that
     // stages its own way is never planned.
     virtual std::int64_t plan_ports(std::vector<PlannedPort>& ports);
+    // [render plan, after plan_ports] An element-wise filter appends the ops of its ports (see
+    // above) and returns true; the base class answers false, and so does a filter whose set-up
+    // (an interleaved array, say) the ops don't describe.
+    virtual bool fused_ops(std::vector<detail::FusedOp>& ops);
 
     bool pending = true;
     std::int32_t input_port_count_;
@@ -131,11 +145,22 @@ private:
         std::size_t first_port;
         const PlannedPort* ports_begin;
         const PlannedPort* ports_end;
+        // The first step of a run: the number of steps in it and its ops (in plan_ops_); 0 for
+        // any other step.
+        std::size_t run_steps;
+        std::size_t first_op;
+        const detail::FusedOp* ops_begin;
+        const detail::FusedOp* ops_end;
+        detail::FusedRun run;
     };
 
     // pull, also recording each filter computed (when `order` is not null).
     void pull_recording(std::int64_t frame_count, std::vector<PlanStep>* order);
     void make_plan();
+    void make_runs();
+    // Before a planned compute: the history of each output port moves in front of its block.
+    static void move_port_histories(const PlannedPort* begin, const PlannedPort* end,
+                                    std::int64_t frame_count);
     void run_plan(std::int64_t frame_count);
 
     // Counts every change that can make a plan stale, in any graph: a plan made at another
@@ -146,6 +171,7 @@ private:
     // (this one last) and their ports. Cleared, never shrunk: remaking a plan allocates nothing.
     std::vector<PlanStep> plan_steps_;
     std::vector<PlannedPort> plan_ports_;
+    std::vector<detail::FusedOp> plan_ops_;
     std::uint64_t plan_epoch_ = 0;
     // Longest block the plan can run; -1 without a plan.
     std::int64_t plan_capacity_ = -1;

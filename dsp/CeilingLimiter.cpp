@@ -108,7 +108,7 @@ struct DetectorState
 // (its own point and the three on either side).
 inline __attribute__((always_inline)) void detect_loop(const float* xf, const float* taps,
                                                        int reach, int n, float* z1, float* z2,
-                                                       float* z3, double* peak,
+                                                       float* z3, float* side, double* peak,
                                                        DetectorState& state)
 {
     const int tap_count = 2 * reach;
@@ -133,33 +133,34 @@ inline __attribute__((always_inline)) void detect_loop(const float* xf, const fl
             z3[i0 + l] = acc3[l];
         }
     }
+    // z3[−1] and side[−1] belong to the sample before the block, so the loops below are
+    // element-wise and vectorise.
     const float* z0 = xf + reach - 1; // z0[i] is sample j, z0[i + 1] the next one
-    float before_z3 = state.previous_z3;
-    float before_side = state.previous_side;
+    z3[-1] = state.previous_z3;
+    side[-1] = state.previous_side;
+    for (int i = 0; i < n; ++i)
+        side[i] = std::max(std::max(refined(z0[i], z1[i], z2[i]), refined(z1[i], z2[i], z3[i])),
+                           refined(z2[i], z3[i], z0[i + 1]));
     for (int i = 0; i < n; ++i)
     {
-        const float own = refined(before_z3, z0[i], z1[i]);
-        const float side =
-            std::max(std::max(refined(z0[i], z1[i], z2[i]), refined(z1[i], z2[i], z3[i])),
-                     refined(z2[i], z3[i], z0[i + 1]));
-        peak[i] = static_cast<double>(std::max(std::max(own, side), before_side));
-        before_z3 = z3[i];
-        before_side = side;
+        const float own = refined(z3[i - 1], z0[i], z1[i]);
+        peak[i] = static_cast<double>(std::max(std::max(own, side[i]), side[i - 1]));
     }
-    state.previous_z3 = before_z3;
-    state.previous_side = before_side;
+    state.previous_z3 = z3[n - 1];
+    state.previous_side = side[n - 1];
 }
 
 void detect_plain(const float* xf, const float* taps, int reach, int n, float* z1, float* z2,
-                  float* z3, double* peak, DetectorState& state)
+                  float* z3, float* side, double* peak, DetectorState& state)
 {
-    detect_loop(xf, taps, reach, n, z1, z2, z3, peak, state);
+    detect_loop(xf, taps, reach, n, z1, z2, z3, side, peak, state);
 }
 
 ZARVO_CEILING_AVX void detect_avx(const float* xf, const float* taps, int reach, int n, float* z1,
-                                  float* z2, float* z3, double* peak, DetectorState& state)
+                                  float* z2, float* z3, float* side, double* peak,
+                                  DetectorState& state)
 {
-    detect_loop(xf, taps, reach, n, z1, z2, z3, peak, state);
+    detect_loop(xf, taps, reach, n, z1, z2, z3, side, peak, state);
 }
 
 // out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n.
@@ -240,7 +241,7 @@ public:
           release(1 - std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)))),
           x(static_cast<std::size_t>(x_history + maxBlock)),
           xf(static_cast<std::size_t>(xf_history + maxBlock + kLane + 1)),
-          z(3 * static_cast<std::size_t>(maxBlock + kLane)),
+          z(4 * static_cast<std::size_t>(maxBlock + kLane + 1)),
           peak(static_cast<std::size_t>(maxBlock + kLane)),
           need(static_cast<std::size_t>(lookahead + maxBlock)),
           bound(static_cast<std::size_t>(lookahead + maxBlock)),
@@ -304,10 +305,12 @@ public:
                 const double v = in[i];
                 xf_new[i] = std::fabs(v) < 1e-20 ? 0.0f : static_cast<float>(v);
             }
-            const std::size_t stride = static_cast<std::size_t>(n + kLane);
-            float* const z1 = z.data();
+            // z1, z2, z3 and side, each with one value in front (z3[−1], side[−1]).
+            const std::size_t stride = z.size() / 4;
+            float* const z1 = z.data() + 1;
             (has_avx ? detect_avx : detect_plain)(xf.data(), taps.data(), reach, n, z1, z1 + stride,
-                                                  z1 + 2 * stride, peak.data(), detector);
+                                                  z1 + 2 * stride, z1 + 3 * stride, peak.data(),
+                                                  detector);
             for (int i = 0; i < n; ++i)
                 peak[static_cast<std::size_t>(i)] *= kTruePeakMargin;
         }

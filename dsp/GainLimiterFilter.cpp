@@ -1,14 +1,12 @@
 #include "GainLimiterFilter.h"
 
+#include "ElementwiseLoops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace Zarvo
 {
@@ -134,76 +132,6 @@ void fill_entries(double* table, std::int32_t begin, std::int32_t end, double s)
     }
 }
 
-// The entry a sample reads: trunc(x × scale × 64), which is 0 to 131071 exactly inside the
-// table's range; negative, NaN (it fails both tests) and too large indices read the last entry.
-template <typename SampleType> inline std::int32_t table_index(SampleType x, SampleType scale)
-{
-    const SampleType index = (scale * x) * 64;
-    const SampleType safe = (index > -1 && index < kTableSize) ? index : kTableSize - 1;
-    return static_cast<std::int32_t>(safe);
-}
-
-#if defined(__SSE2__) && defined(__x86_64__)
-// The lookup two samples at a time, without branches: the index is clamped to -1 to 131071
-// (minpd yields its second operand for NaN) before truncation, and the 17-bit mask turns -1
-// into the last index. Gives the same entries as the scalar loop. Returns the frames done.
-std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_count, double scale,
-                          const double* table)
-{
-    const __m128d factor = _mm_set1_pd(scale);
-    const __m128d steps = _mm_set1_pd(64.0);
-    const __m128d last = _mm_set1_pd(kTableSize - 1);
-    const __m128d below_first = _mm_set1_pd(-1.0);
-    const __m128i index_mask = _mm_set1_epi32(kTableSize - 1);
-    std::int64_t i = 0;
-    for (; i + 2 <= frame_count; i += 2)
-    {
-        __m128d index = _mm_mul_pd(_mm_mul_pd(factor, _mm_loadu_pd(in + i)), steps);
-        index = _mm_max_pd(_mm_min_pd(index, last), below_first);
-        const __m128i j = _mm_and_si128(_mm_cvttpd_epi32(index), index_mask);
-        const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
-        const __m128d low = _mm_load_sd(table + static_cast<std::uint32_t>(both));
-        _mm_storeu_pd(out + i, _mm_loadh_pd(low, table + (both >> 32)));
-    }
-    return i;
-}
-
-// The same four samples at a time: the indices by AVX, the four entries by plain loads (a
-// gather is slower on the processors measured). Same entries as the scalar loop.
-__attribute__((target("avx2"))) std::int64_t lookup_quads(const double* in, double* out,
-                                                          std::int64_t frame_count, double scale,
-                                                          const double* table)
-{
-    const __m256d factor = _mm256_set1_pd(scale);
-    const __m256d steps = _mm256_set1_pd(64.0);
-    const __m256d last = _mm256_set1_pd(kTableSize - 1);
-    const __m256d below_first = _mm256_set1_pd(-1.0);
-    const __m128i index_mask = _mm_set1_epi32(kTableSize - 1);
-    std::int64_t i = 0;
-    for (; i + 4 <= frame_count; i += 4)
-    {
-        __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, _mm256_loadu_pd(in + i)), steps);
-        index = _mm256_max_pd(_mm256_min_pd(index, last), below_first);
-        const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(index), index_mask);
-        const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
-        const std::uint64_t high = static_cast<std::uint64_t>(_mm_extract_epi64(j, 1));
-        const __m128d first =
-            _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(low)), table + (low >> 32));
-        const __m128d second = _mm_loadh_pd(_mm_load_sd(table + static_cast<std::uint32_t>(high)),
-                                            table + (high >> 32));
-        _mm256_storeu_pd(out + i, _mm256_insertf128_pd(_mm256_castpd128_pd256(first), second, 1));
-    }
-    return i;
-}
-
-std::int64_t lookup_vectors(const double* in, double* out, std::int64_t frame_count, double scale,
-                            const double* table)
-{
-    if (has_avx2)
-        return lookup_quads(in, out, frame_count, scale, table);
-    return lookup_pairs(in, out, frame_count, scale, table);
-}
-#endif
 } // namespace
 
 template <typename SampleType>
@@ -300,7 +228,7 @@ void GainLimiterFilter<SampleType>::compute_deferred(std::int64_t frame_count)
         SampleType* out = this->output_data[static_cast<std::size_t>(c)];
         for (std::int64_t i = 0; i < frame_count; ++i)
         {
-            const std::int32_t j = table_index(in[i], scale);
+            const std::int32_t j = detail::gain_table_index(in[i], scale);
             if (generation[j / slice_size] != current)
                 fill_slice(j / slice_size);
             out[i] = table[j];
@@ -331,17 +259,28 @@ template <typename SampleType> void GainLimiterFilter<SampleType>::compute(std::
     const SampleType scale = static_cast<SampleType>(threshold_reciprocal_);
     const SampleType* table = gain_table_.data();
     for (std::int32_t c = 0; c < this->output_port_count(); ++c)
+        detail::lookup_gains(this->input_data[static_cast<std::size_t>(c)],
+                             this->output_data[static_cast<std::size_t>(c)], frame_count, scale,
+                             table);
+}
+
+template <typename SampleType>
+bool GainLimiterFilter<SampleType>::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    // A lookup while the table is complete (the table never moves: sized once, in the
+    // constructor); while slices are stale the filter computes on its own.
+    for (std::size_t c = 0; c < this->output_data.size(); ++c)
     {
-        const SampleType* in = this->input_data[static_cast<std::size_t>(c)];
-        SampleType* out = this->output_data[static_cast<std::size_t>(c)];
-        std::int64_t i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
-        if constexpr (std::is_same<SampleType, double>::value)
-            i = lookup_vectors(in, out, frame_count, scale, table);
-#endif
-        for (; i < frame_count; ++i)
-            out[i] = table[table_index(in[i], scale)];
+        detail::FusedOp op{detail::FusedOp::kLookup};
+        op.a = this->input_data[c];
+        op.out = this->output_data[c];
+        op.setting = &threshold_reciprocal_;
+        op.table = gain_table_.data();
+        op.table_stale = &next_stale_slice_;
+        op.table_fresh = slice_count;
+        ops.push_back(op);
     }
+    return true;
 }
 
 template class GainLimiterFilter<double>;

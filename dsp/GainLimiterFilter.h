@@ -59,6 +59,7 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 
     double threshold_reciprocal_ = 1.0;
     double softness_factor_ = 0.0001;

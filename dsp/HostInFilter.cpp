@@ -19,4 +19,12 @@ void HostInFilter::compute(std::int64_t frame_count)
         out[i] = 0.0;
     position += frame_count;
 }
+
+bool HostInFilter::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if (!InPointerFilter<double>::fused_ops(ops))
+        return false;
+    ops.back().float_in = &float_array;
+    return true;
+}
 } // namespace Zarvo

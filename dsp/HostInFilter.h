@@ -2,6 +2,7 @@
 #include "InPointerFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zarvo
 {
@@ -25,6 +26,7 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 
 private:
     const float* float_array = nullptr;

@@ -14,4 +14,12 @@ void HostOutFilter::compute(std::int64_t frame_count)
         detail::copy(input_data[0], array + position, available);
     position += frame_count;
 }
+
+bool HostOutFilter::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if (!OutPointerFilter<double>::fused_ops(ops))
+        return false;
+    ops.back().float_out = &float_array;
+    return true;
+}
 } // namespace Zarvo

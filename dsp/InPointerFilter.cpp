@@ -46,5 +46,25 @@ template <typename SampleType> void InPointerFilter<SampleType>::compute(std::in
     position = start + frame_count;
 }
 
+template <typename SampleType>
+bool InPointerFilter<SampleType>::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if constexpr (!std::is_same<SampleType, double>::value)
+        return false;
+    // One channel: the block is the array from the position on (interleaving or more channels
+    // place it otherwise).
+    if (channels != 1)
+        return false;
+    static const float* const no_float_array = nullptr;
+    detail::FusedOp op{detail::FusedOp::kRead};
+    op.out = this->output_data[0];
+    op.double_in = &array;
+    op.float_in = &no_float_array;
+    op.frames = &frames;
+    op.position = &position;
+    ops.push_back(op);
+    return true;
+}
+
 template class InPointerFilter<double>;
 } // namespace Zarvo

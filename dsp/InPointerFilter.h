@@ -2,6 +2,7 @@
 #include "TypedBaseFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zarvo
 {
@@ -30,6 +31,7 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 
     // Frames of the current array already produced; may run past `frames`.
     std::int64_t position = 0;

@@ -47,5 +47,23 @@ template <typename SampleType> void OutPointerFilter<SampleType>::compute(std::i
     position = start + frame_count;
 }
 
+template <typename SampleType>
+bool OutPointerFilter<SampleType>::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if constexpr (!std::is_same<SampleType, double>::value)
+        return false;
+    if (channels != 1) // as for InPointerFilter
+        return false;
+    static float* const no_float_array = nullptr;
+    detail::FusedOp op{detail::FusedOp::kWrite};
+    op.a = this->input_data[0];
+    op.double_out = &array;
+    op.float_out = &no_float_array;
+    op.frames = &frames;
+    op.position = &position;
+    ops.push_back(op);
+    return true;
+}
+
 template class OutPointerFilter<double>;
 } // namespace Zarvo

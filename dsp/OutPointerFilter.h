@@ -2,6 +2,7 @@
 #include "TypedBaseFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zarvo
 {
@@ -29,6 +30,7 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 
     // Frames of the current array already written or dropped; may run past `frames`.
     std::int64_t position = 0;

@@ -55,5 +55,22 @@ template <typename SampleType> void PowerFilter<SampleType>::compute(std::int64_
     }
 }
 
+template <typename SampleType>
+bool PowerFilter<SampleType>::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if constexpr (!std::is_same<SampleType, double>::value)
+        return false;
+    // A square while the memory factor is 0; with memory the filter computes on its own.
+    for (std::size_t c = 0; c < this->output_data.size(); ++c)
+    {
+        detail::FusedOp op{detail::FusedOp::kSquare};
+        op.a = this->input_data[c];
+        op.out = this->output_data[c];
+        op.setting = &memory_factor_;
+        ops.push_back(op);
+    }
+    return true;
+}
+
 template class PowerFilter<double>;
 } // namespace Zarvo

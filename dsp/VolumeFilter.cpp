@@ -35,5 +35,21 @@ template <typename SampleType> void VolumeFilter<SampleType>::compute(std::int64
     }
 }
 
+template <typename SampleType>
+bool VolumeFilter<SampleType>::fused_ops(std::vector<detail::FusedOp>& ops)
+{
+    if constexpr (!std::is_same<SampleType, double>::value)
+        return false;
+    for (std::size_t c = 0; c < this->output_data.size(); ++c)
+    {
+        detail::FusedOp op{detail::FusedOp::kScale};
+        op.a = this->input_data[c];
+        op.out = this->output_data[c];
+        op.setting = &volume_;
+        ops.push_back(op);
+    }
+    return true;
+}
+
 template class VolumeFilter<double>;
 } // namespace Zarvo

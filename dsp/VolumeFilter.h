@@ -2,6 +2,7 @@
 #include "TypedBaseFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zarvo
 {
@@ -19,6 +20,7 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 
     double volume_ = 1.0;
 };

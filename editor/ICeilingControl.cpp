@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace
 {
@@ -132,6 +133,22 @@ void ICeilingControl::OnMouseUp(int x, int y, const IMouseModifiers&)
                            drawArea.bottom);
     if (click && plugin != nullptr && Editor() != nullptr)
         Editor()->PromptParamInput(this, plugin->Param(paramIdx), below);
+}
+
+void ICeilingControl::SetValueFromParam(double normalized)
+{
+    const IPlugParameter* mode = plugin != nullptr ? plugin->Param(paramIdx) : nullptr;
+    if (mode == nullptr || mode->Step() <= 0.0)
+    {
+        IControl::SetValueFromParam(normalized);
+        return;
+    }
+    // Rounded to the step as the parameter rounds it; a value that is not a number becomes the
+    // last entry, as there.
+    double entry =
+        std::floor(mode->PlainFromNormalized(normalized) / mode->Step() + 0.5) * mode->Step();
+    entry = mode->Max() > entry ? entry : mode->Max();
+    IControl::SetValueFromParam(mode->NormalizeValue(entry));
 }
 
 void ICeilingControl::SetAuxValueFromParam(int k, double normalized)

@@ -29,6 +29,9 @@ public:
     // The mode comes from its menu only: neither changes it.
     void OnMouseDoubleClick(int x, int y, const IMouseModifiers& mods) override;
     void OnMouseWheel(int x, int y, const IMouseModifiers& mods, int delta) override;
+    // [any thread] A mode from the plug-in is stored as the entry the parameter takes from it (a
+    // host's value between two entries shows the mode that runs).
+    void SetValueFromParam(double normalized) override;
     // [any thread] As for the mode, the level's first value (the editor's attachment) is stored
     // as it comes, without a redraw; later ones as IControl's.
     void SetAuxValueFromParam(int k, double normalized) override;

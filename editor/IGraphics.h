@@ -151,7 +151,8 @@ public:
     LICE_CachedFont* FindFont(ITextStyle& style);
 
     // --- Redrawing, for the window [UI thread] ---------------------------------------------------
-    // The start of every timer tick, at `seconds` of a steady clock: each control's OnTimerTick
+    // The start of every timer tick, at `seconds` of a steady clock: a size from a loaded project
+    // (IPlugBase::ApplyLoadedEditorSize), then each control's OnTimerTick
     // (the meter's ballistics), which may mark controls dirty for this tick's CollectDirtyArea.
     void TimerTick(double seconds);
     // The steady clock's time in seconds, what the windows pass to TimerTick.
@@ -172,9 +173,16 @@ public:
     double ScaleFactor() const override { return scale; }
     int WindowWidth() const override { return ToPhysical(width); }
     int WindowHeight() const override { return ToPhysical(height); }
+    // Back to 1× with no factor from the host, unless the user chose a size: that one stays.
     void ResetScaleFactor() override;
     // Whether the host has set the factor since the last reset.
     bool HostSetScale() const { return hostScale; }
+    // The user's size (see IEditor): the nearest size of the layout's aspect ratio from 1× to
+    // 4×; taken, the editor draws at width / Width() with the pictures and rules of any display
+    // scale, and a later factor from the host or the system is remembered but changes nothing.
+    bool ConstrainSize(int& width, int& height) const override;
+    bool SetUserSize(int width, int height) override;
+    bool UserSize(int& width, int& height) const override;
     // Logical to physical pixels: round(x × factor).
     int ToPhysical(int logical) const;
     IRectangle ToPhysical(const IRectangle& logical) const;
@@ -210,6 +218,13 @@ public:
     // A move with a button held, while the window has the mouse captured: the captured control
     // gets OnMouseDrag with the movement since the last position, unless there is none.
     void MouseDrag(int x, int y, const IMouseModifiers& mods);
+    // [UI thread] The pointer in window pixels for the mouse event the window hands on next
+    // (windows call it with the event's own position, before they convert it).
+    void NotePointer(int physicalX, int physicalY);
+    // The pointer in window pixels for an event at (x, y) in layout pixels: the noted position
+    // when it belongs to that event, else (x, y) scaled. What converts back exactly (the resize
+    // grip, whose window pixels move under the pointer as the scale changes).
+    void PointerInWindow(int x, int y, int& physicalX, int& physicalY) const;
     // The index of the control under (x, y): the last one that is neither hidden nor grayed and
     // whose hit test takes the point; for mouse-over a grayed one that asks for it also counts.
     // −1 for none.
@@ -274,7 +289,8 @@ protected:
     int TimerIntervalMs() const;
     // Draws at factor from now on (the surface is made anew at the new size and every control
     // is marked dirty), then ScaleChanged. A factor found by the editor itself (fromHost false)
-    // is ignored once the host has set one. True when the scale changed.
+    // is ignored once the host has set one, and every factor while the user's size holds. True
+    // when the scale changed.
     bool ApplyScaleFactor(double factor, bool fromHost);
     // After a change of scale: an open window takes the new size. Default: nothing.
     virtual void ScaleChanged() {}
@@ -295,6 +311,8 @@ private:
         bool made;
     };
 
+    // Empties the font cache (ReleaseCaches).
+    static void ReleaseFontCache();
     // Ends the edit of the control holding the mouse (when bound), then ReleaseMouseCapture.
     void ReleaseCaptureForPress();
     bool DrawText(ITextStyle& style, const char* text, IRectangle& area, bool measure);
@@ -304,6 +322,8 @@ private:
     // use; null when there is none.
     LICE_IBitmap* PictureFor(const IBitmapStrip& strip);
     ScaledPicture MakeScaledPicture(const IBitmapStrip& strip);
+    // Draws at factor from now on (see ApplyScaleFactor), whoever asked. True when it changed.
+    bool Rescale(double factor);
     // Copies the physical area dest of the surface from picture at (sourceX, sourceY), at most
     // sourceWidth × sourceHeight of it, clipped to the draw pass.
     void BlitPicture(LICE_IBitmap* picture, const IRectangle& dest, int sourceX, int sourceY,
@@ -319,11 +339,17 @@ private:
     IRectangle physicalDrawArea;
     double scale = 1.0;
     bool hostScale = false;
+    int userWidth = 0; // the window width the user chose; 0: none
     std::vector<ScaledPicture> scaledPictures;
     int mouseCapture = -1;
     int mouseOverIdx = -1;
     int lastMouseX = 0;
     int lastMouseY = 0;
+    int notedPointerX = -1; // NotePointer's position and the layout pixel it fell in then
+    int notedPointerY = -1;
+    int notedLogicalX = 0;
+    int notedLogicalY = 0;
+    bool pointerNoted = false;
     bool handleMouseOver = false;
     bool strictDrawing = true;
     bool tooltips = false;

@@ -160,6 +160,9 @@ LRESULT IGraphicsWinProcs::Message(IGraphicsWin& g, HWND hwnd, UINT msg, WPARAM 
     const int rawY = GET_Y_LPARAM(lParam);
     const int x = g.ToLogical(rawX);
     const int y = g.ToLogical(rawY);
+    // The moves and button messages (not the wheel's) carry client pixels.
+    if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK)
+        g.NotePointer(rawX, rawY);
     switch (msg)
     {
     case WM_SETFOCUS:

@@ -253,11 +253,13 @@ void IGraphicsX11::HandleEvent(void* raw)
         }
         break;
     case ButtonPress:
+        NotePointer(event.xbutton.x, event.xbutton.y);
         HandleButtonPress(&event);
         break;
     case ButtonRelease:
     {
         const XButtonEvent& b = event.xbutton;
+        NotePointer(b.x, b.y);
         if (b.button == Button1 || b.button == Button2 || b.button == Button3)
             MouseUp(ToLogical(b.x), ToLogical(b.y), ModifiersOf(b.state, b.button, false));
         break;
@@ -272,6 +274,7 @@ void IGraphicsX11::HandleEvent(void* raw)
                next.type == MotionNotify && next.xany.window == window.Handle())
             XNextEvent(display, &event);
         const XMotionEvent& m = event.xmotion;
+        NotePointer(m.x, m.y);
         const IMouseModifiers mods = ModifiersOf(m.state, 0, false);
         if (mods.left || mods.right)
         {

@@ -44,7 +44,36 @@ public:
     virtual double ScaleFactor() const { return 1.0; }
     virtual int WindowWidth() const { return Width(); }
     virtual int WindowHeight() const { return Height(); }
-    // [UI thread] A new host view: back to 1×, with no factor from the host. Ignored while the
-    // window is open.
+    // [UI thread] A new host view: back to 1×, with no factor from the host (a size the user
+    // chose stays). Ignored while the window is open.
     virtual void ResetScaleFactor() {}
+
+    // [UI thread] The user's size, for every binding's resize protocol (a host's window edge, the
+    // editor's own grip). The allowed sizes keep the layout's aspect ratio, from 1× to 4× of it
+    // in whole pixels: width W from Width() to 4 × Width(), height round(Height() × W / Width()).
+    // ConstrainSize turns an asked window size into the nearest allowed one (nearest as points
+    // in the plane) and answers true; false, leaving the size at the window's, for an editor of
+    // a fixed size.
+    virtual bool ConstrainSize(int& width, int& height) const
+    {
+        width = WindowWidth();
+        height = WindowHeight();
+        return false;
+    }
+    // The user chose a window size (constrained as above): the editor draws at the factor
+    // width / Width() from now on and keeps that size for this plug-in instance, over any later
+    // display scale. False, with nothing changed, for an editor of a fixed size.
+    virtual bool SetUserSize(int width, int height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
+    // The size the user chose, if any (false: none, the display scale rules).
+    virtual bool UserSize(int& width, int& height) const
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
 };

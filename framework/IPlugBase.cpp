@@ -277,6 +277,9 @@ void PutInt32(IStateChunk& chunk, std::int32_t value)
         chunk.Data()[at + i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
 }
 
+// The editor-size record of the project state.
+constexpr std::uint32_t kEditorSizeTag = IStateRecords::Tag("edsz");
+
 std::int32_t GetInt32(const unsigned char* bytes)
 {
     std::uint32_t u = 0;
@@ -297,6 +300,12 @@ bool IPlugBase::SaveProjectState(IStateChunk& out)
         return false;
     IStateRecords records;
     WriteStateRecords(records);
+    if (const std::uint32_t size = userEditorSize.load(std::memory_order_relaxed); size != 0)
+    {
+        const double editorSize[2] = {static_cast<double>(size >> 16),
+                                      static_cast<double>(size & 0xFFFFu)};
+        records.PutDoubles(kEditorSizeTag, editorSize, 2);
+    }
     return records.Write(out);
 }
 
@@ -315,8 +324,39 @@ bool IPlugBase::LoadProjectState(const unsigned char* data, int size)
     IStateRecords records;
     records.Read(data + n + 4, size - n - 4);
     ReadStateRecords(records);
+    double editorSize[2] = {0.0, 0.0};
+    if (records.GetDoubles(kEditorSizeTag, editorSize, 2))
+    {
+        const auto dimension = [](double v) {
+            return std::isfinite(v) && v >= 1.0 && v < 65536.0 ? static_cast<std::uint32_t>(v) : 0u;
+        };
+        const std::uint32_t w = dimension(editorSize[0]);
+        const std::uint32_t h = dimension(editorSize[1]);
+        if (w != 0 && h != 0)
+            loadedEditorSize.store(w << 16 | h, std::memory_order_release);
+    }
     RefreshParamControls();
     return true;
+}
+
+void IPlugBase::EditorUserSizeChanged(int width, int height)
+{
+    const auto w = static_cast<std::uint32_t>(std::clamp(width, 0, 0xFFFF));
+    const auto h = static_cast<std::uint32_t>(std::clamp(height, 0, 0xFFFF));
+    userEditorSize.store(w != 0 && h != 0 ? w << 16 | h : 0u, std::memory_order_relaxed);
+}
+
+bool IPlugBase::ApplyLoadedEditorSize()
+{
+    if (loadedEditorSize.load(std::memory_order_relaxed) == 0)
+        return false;
+    const std::uint32_t size = loadedEditorSize.exchange(0, std::memory_order_acquire);
+    if (size == 0 || !editor)
+        return false;
+    const int w = editor->WindowWidth();
+    const int h = editor->WindowHeight();
+    return editor->SetUserSize(static_cast<int>(size >> 16), static_cast<int>(size & 0xFFFFu)) &&
+           (editor->WindowWidth() != w || editor->WindowHeight() != h);
 }
 
 void IPlugBase::RefreshParamControls()

@@ -74,6 +74,11 @@ public:
     // the effect not bypassed.
     virtual bool ProcessBlockFloat(float** inputs, float** outputs, int nFrames);
 
+    // [audio thread, lock held] Brings the readings (output parameters) up to date with the last
+    // block; a binding calls it right before it reports them to the host, so that a host that
+    // takes none costs the effect nothing. Default: nothing.
+    virtual void UpdateReadings() {}
+
     // --- Notifications with an empty default -----------------------------------------------------
     // [UI thread] The editor window opened, or is about to close.
     virtual void EditorOpened() {}
@@ -111,6 +116,22 @@ public:
     virtual int GetApiKind() const { return apiKind; }
     // [UI thread] The editor changed its size; the binding asks the host to resize its view.
     virtual void EditorSizeChanged(int width, int height) = 0;
+    // [UI thread] The user asks, inside the editor (its resize grip), for a new window size:
+    // the binding asks the host to resize its view to it. True when the host took the size, and
+    // the editor then takes it; false leaves the editor as it is (a host that can't resize).
+    // Default: EditorSizeChanged, taken as granted.
+    virtual bool RequestEditorSize(int width, int height)
+    {
+        EditorSizeChanged(width, height);
+        return true;
+    }
+    // [UI thread] The editor took a size the user chose (window pixels); the project state keeps
+    // it in an editor-size record from now on.
+    void EditorUserSizeChanged(int width, int height);
+    // [UI thread] Hands the editor the size a loaded project state holds (SetUserSize), once per
+    // load; the editor's timer tick and a binding about to show or measure the editor call it.
+    // True when the editor's window size changed with it.
+    bool ApplyLoadedEditorSize();
     // [constructing thread] Takes ownership of the editor. Under the lock, every control bound to a
     // parameter (directly or as an auxiliary binding) first shows that parameter's normalised
     // value, then the editor prepares its drawing surface. A null editor changes nothing.
@@ -180,13 +201,16 @@ public:
     // the parameters' own.
     std::vector<const char*>& ParamGroups() { return paramGroups; }
     // [main thread, takes the lock] The project state: the state chunk (WriteState), the bypass
-    // flag as a 4-byte little-endian integer, then the records of WriteStateRecords. False when
-    // out can't grow.
+    // flag as a 4-byte little-endian integer, then the records of WriteStateRecords and, once the
+    // user has chosen the editor's size, the editor-size record ("edsz": width and height in
+    // window pixels, two doubles). False when out can't grow.
     bool SaveProjectState(IStateChunk& out);
     // [main thread, takes the lock] Reads a project state: the chunk (ReadState, which clamps),
     // the bypass flag, then whatever records follow (none in a state of the first release) for
     // ReadStateRecords; then the editor's controls show the values. False, changing nothing, when
-    // data holds less than the chunk and the flag; a cut record after them is dropped.
+    // data holds less than the chunk and the flag; a cut record after them is dropped. An
+    // editor-size record waits for the UI thread (ApplyLoadedEditorSize); without one the
+    // editor keeps its size.
     bool LoadProjectState(const unsigned char* data, int size);
     // Appends every stored parameter value to chunk, under the lock. False when the chunk can't
     // grow; the values written before stay.
@@ -355,6 +379,10 @@ private:
     bool isInstrument = false;
     bool acceptsMidi = false;
     std::atomic<bool> bypassed{false};
+    // Editor sizes as width << 16 | height (0: none): the user's, and one loaded from a project
+    // that the UI thread has not yet handed to the editor.
+    std::atomic<std::uint32_t> userEditorSize{0};
+    std::atomic<std::uint32_t> loadedEditorSize{0};
     double sampleRate = 44100.0;
     int maxBlockSize = 0;
     std::atomic<int> latency{0};

@@ -156,7 +156,9 @@ double IPlugParameter::NormalizeValue(double v) const
         v = minimum;
     else if (v > maximum)
         v = maximum;
-    return std::pow((v - minimum) / (maximum - minimum), 1.0 / curve);
+    const double fraction = (v - minimum) / (maximum - minimum);
+    // x^1 is x: a linear parameter (a reading reported every block) skips the power.
+    return curve == 1.0 ? fraction : std::pow(fraction, 1.0 / curve);
 }
 
 double IPlugParameter::PlainFromNormalized(double x) const

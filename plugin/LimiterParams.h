@@ -47,6 +47,11 @@ constexpr std::uint32_t FourCharCode(const char (&code)[5])
 // (also for a stored −0, where the quotient would be +∞ and the weight infinite).
 double SmoothingFactor(double ms, double fs);
 
+// The reduction of a gain in dB, −20·log10(gain), for the "Gain Reduction" reading: 0 for a
+// gain of 1 or more, at most the reading's 60 (also for 0 or NaN). Within 0.001 dB of the exact
+// value, with no library call or division: it runs on the audio thread once per block.
+double ReductionDb(double gain);
+
 // The sample rate in whole hertz, truncated toward zero; a rate that fits no 32-bit integer
 // (or is not a number) gives 0, which the chain refuses to render.
 std::int32_t WholeHertz(double fs);

@@ -91,6 +91,8 @@ public:
     void WriteStateRecords(IStateRecords& records) override;
     void ReadStateRecords(const IStateRecords& records) override;
     bool ParamAffectsLatency(int paramIdx) const override { return paramIdx == kCeilingMode; }
+    // [audio thread, lock held] The "Gain Reduction" reading from the last block's reduction.
+    void UpdateReadings() override;
 
     // The gain-reduction reading the editor's meter shows, shared with its control.
     const std::shared_ptr<IPeakMeterValue>& ReductionMeter() const { return reductionMeter; }
@@ -119,6 +121,8 @@ protected:
     // Made before the editor, which shares it.
     std::shared_ptr<IPeakMeterValue> reductionMeter = std::make_shared<IPeakMeterValue>();
     bool gainSettling = true; // the smoothed gain still fades in after a reset
+    double blockGain = 1.0;   // the lowest gain of the last block, chain and ceiling together
+    double readingGain = 1.0; // the lowest gain the "Gain Reduction" reading last showed
 
     Zarvo::HostInFilter in_filter;
     Zarvo::PowerFilter<double> power_filter;

@@ -1,12 +1,14 @@
 #pragma once
 // The limiter's member definitions, included once by each format's instantiation.
 #include "ZarvoVersion.h"
+#include "dsp/ElementwiseLoops.h"
 #include "editor/IBitmapControl.h"
 #include "editor/ICeilingControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
 #include "editor/IReductionMeterControl.h"
+#include "editor/IResizeGripControl.h"
 #include "framework/ModuleHandle.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -38,6 +40,8 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
         this, IRectangle(301, 26, 344, 90), kMakeupGain, knob, valueText, "dB"));
     // The reduction meter in the header band, over the groove the background draws.
     graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
+    // The resize grip in the bottom-right corner, over the ridges the background draws.
+    graphics->AddControl(std::make_unique<IResizeGripControl>(this));
     // The output ceiling right of the meter, and the handle over its level.
     auto ceilingControl =
         std::make_unique<ICeilingControl>(this, kCeilingMode, kCeiling, background);
@@ -97,6 +101,9 @@ template <class Binding> void ZarvoLimiterOn<Binding>::ResetProcessing()
     // The ceiling's lookahead is whole samples at the new rate; the bypass delay line gets room
     // for the longest one, so that a mode change never allocates.
     const double fs = this->SampleRate() > 0.0 ? this->SampleRate() : 44100.0;
+    // The stage starts at the parameter's ceiling (the set-up puts it there at once), also
+    // before the host ever changes it.
+    ceiling.set_ceiling_db(this->Param(kCeiling)->Value());
     ceiling.setup(fs, kCeilingPiece);
     this->ReserveLatency(
         Zarvo::CeilingLimiter::latency_samples(Zarvo::CeilingLimiter::kTruePeak, fs));
@@ -235,30 +242,20 @@ void ZarvoLimiterOn<Binding>::RenderWithCeiling(const Sample* in, Sample* out, i
 
 template <class Binding> double ZarvoLimiterOn<Binding>::LowestGain(int nFrames)
 {
+    // The gain stage keeps the block's lowest smoothed gain as it multiplies.
+    if (!gainSettling)
+        return apply_gain_filter.gain_minimum();
     const double* smoothed = attack_release_filter.output_block(0);
     const double* target = gain_limiter_filter.output_block(0);
     if (smoothed == nullptr || target == nullptr || nFrames < 1)
         return 1.0;
-    const double* gains = smoothed;
-    if (gainSettling)
+    // Settled once the last smoothed gain is within 0.01 dB of the static one.
+    if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
     {
-        // Settled once the last smoothed gain is within 0.01 dB of the static one.
-        if (smoothed[nFrames - 1] >= target[nFrames - 1] * 0.998849)
-            gainSettling = false;
-        else
-            gains = target;
+        gainSettling = false;
+        return apply_gain_filter.gain_minimum();
     }
-    // Four running minima, so that the comparisons don't wait on each other.
-    double low[4] = {gains[0], gains[0], gains[0], gains[0]};
-    int i = 0;
-    for (; i + 4 <= nFrames; i += 4)
-    {
-        for (int k = 0; k < 4; ++k)
-            low[k] = gains[i + k] < low[k] ? gains[i + k] : low[k];
-    }
-    for (; i < nFrames; ++i)
-        low[0] = gains[i] < low[0] ? gains[i] : low[0];
-    return std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    return Zarvo::detail::lowest(target, nFrames);
 }
 
 template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double lowestGain)
@@ -267,9 +264,18 @@ template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double l
     // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
     if (lowest < 1.0 && reductionMeter->Listening())
         reductionMeter->Publish(static_cast<float>(1.0 - lowest));
-    // The reading in dB, at most its range's 60 (a gain of 0 would be infinite).
-    const double reductionDb = lowest < 1.0 ? std::min(-20.0 * std::log10(lowest), 60.0) : 0.0;
-    this->Param(kGainReduction)->SetValue(reductionDb);
+    blockGain = lowest;
+}
+
+template <class Binding> void ZarvoLimiterOn<Binding>::UpdateReadings()
+{
+    // The reading moves only when the reduction moves by 0.01 dB or more (its display shows
+    // tenths): a steady reduction costs the block two comparisons, not a conversion.
+    if (blockGain > readingGain * 1.0011519 || blockGain < readingGain * 0.9988494)
+    {
+        readingGain = blockGain;
+        this->Param(kGainReduction)->SetValue(LimiterParams::ReductionDb(blockGain));
+    }
 }
 
 template <class Binding> void ZarvoLimiterOn<Binding>::EditorOpened()

@@ -146,6 +146,13 @@ void IPlugVST3::EditorSizeChanged(int width, int height)
     frame->resizeView(view, &rect);
 }
 
+bool IPlugVST3::RequestEditorSize(int width, int height)
+{
+    if (Editor() == nullptr || views.count() == 0)
+        return false;
+    return views.at(0)->RequestSize(width, height);
+}
+
 void IPlugVST3::SetLatencySamples(int samples)
 {
     IPlugBase::SetLatencySamples(samples);

@@ -181,6 +181,9 @@ public:
     void ShowHostParamMenu(int paramIdx, int x, int y) override;
     // [UI thread] Asks the host frame of the first open view for the new size.
     void EditorSizeChanged(int width, int height) override;
+    // [UI thread] The user's size from inside the editor: the first open view asks its frame
+    // (IPlugVST3View::RequestSize). False without an open view.
+    bool RequestEditorSize(int width, int height) override;
     // [main thread] Stores the latency as the base does, then tells the host (restartComponent
     // with kLatencyChanged) when it has given a component handler.
     void SetLatencySamples(int samples) override;
@@ -206,8 +209,9 @@ private:
     // Tells the host every stored parameter's value through the block's output changes (after
     // a preset load, so the host's controls follow the preset).
     void ReportParamValues(Steinberg::Vst::IParameterChanges* outputs, int32 offset);
-    // The readings (output parameters) after the block, one point each at offset 0.
-    void ReportReadings(Steinberg::Vst::IParameterChanges* outputs);
+    // The readings (output parameters) after the block, brought up to date, one point each at
+    // offset 0.
+    void ReportReadings(Steinberg::Vst::IParameterChanges& outputs);
     // [main thread, lock not held] A latency change that is still to be told goes to the host
     // (restartComponent with kLatencyChanged). Never from inside the lock: the host may stop
     // the audio thread, which waits for it, before it answers.
@@ -228,6 +232,7 @@ private:
     bool terminated = false; // from terminate to the next initialize
     // [UI thread] Whether the host has seen beginEdit without endEdit, per plug-in parameter.
     std::vector<bool> editOpen;
-    // Whether any parameter is a reading, so that blocks without one skip the report.
+    // The parameters that are readings, found at registration; blocks skip the report without.
+    std::vector<int> readingIndices;
     bool hasReadings = false;
 };

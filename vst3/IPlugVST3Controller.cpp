@@ -244,6 +244,7 @@ tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32, int32, IBStream*)
 
 void IPlugVST3::RegisterParameters()
 {
+    readingIndices.clear();
     if (HasPresetList())
     {
         // One entry per preset, so the step count matches the preset list.
@@ -269,7 +270,9 @@ void IPlugVST3::RegisterParameters()
         const IPlugParameter& param = *Param(i);
         const ParamID id = static_cast<ParamID>(i);
         const int32 automate = FlagsFor(param);
-        hasReadings = hasReadings || param.IsOutput();
+        if (param.IsOutput())
+            readingIndices.push_back(i);
+        hasReadings = !readingIndices.empty();
         switch (param.Kind())
         {
         case kParamInteger:

@@ -207,8 +207,8 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
         else if (processSetup.symbolicSampleSize == kSample64)
             ProcessAudio<double>(data);
     }
-    if (hasReadings)
-        ReportReadings(data.outputParameterChanges);
+    if (hasReadings && data.outputParameterChanges != nullptr)
+        ReportReadings(*data.outputParameterChanges);
     return kResultOk;
 }
 
@@ -294,17 +294,14 @@ void IPlugVST3::ReportParamValues(IParameterChanges* outputs, int32 offset)
     }
 }
 
-void IPlugVST3::ReportReadings(IParameterChanges* outputs)
+void IPlugVST3::ReportReadings(IParameterChanges& outputs)
 {
-    if (outputs == nullptr)
-        return;
-    for (int i = 0; i < ParamCount(); ++i)
+    UpdateReadings();
+    for (const int i : readingIndices)
     {
         const IPlugParameter& param = *Param(i);
-        if (!param.IsOutput())
-            continue;
         int32 index = 0;
-        IParamValueQueue* queue = outputs->addParameterData(static_cast<ParamID>(i), index);
+        IParamValueQueue* queue = outputs.addParameterData(static_cast<ParamID>(i), index);
         if (queue != nullptr)
             queue->addPoint(0, param.NormalizedValue(), index);
     }

@@ -170,6 +170,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
     IEditor* editor = plug.Editor();
     if (editor == nullptr || open)
         return kResultFalse;
+    plug.ApplyLoadedEditorSize();
     // The parent is not kept as the view's system window.
     if (IsType(type, kNativePlatformType))
     {
@@ -215,6 +216,8 @@ tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
         return kResultFalse;
     if (size == nullptr)
         return kInvalidArgument;
+    if (!open)
+        plug.ApplyLoadedEditorSize(); // a project's size (while open, the editor's tick takes it)
     *size =
         scalePending ? pendingSize : ViewRect{0, 0, editor->WindowWidth(), editor->WindowHeight()};
     return kResultOk;
@@ -223,13 +226,52 @@ tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
 tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize)
 {
     CPluginView::onSize(newSize);
-    if (newSize != nullptr && scalePending && newSize->getWidth() == pendingSize.getWidth() &&
-        newSize->getHeight() == pendingSize.getHeight())
+    IEditor* editor = plug.Editor();
+    if (newSize == nullptr || editor == nullptr)
+        return kResultTrue;
+    const int w = newSize->getWidth();
+    const int h = newSize->getHeight();
+    if (scalePending)
     {
-        scalePending = false;
-        if (IEditor* editor = plug.Editor())
+        if (w == pendingSize.getWidth() && h == pendingSize.getHeight())
+        {
+            scalePending = false;
             editor->SetScaleFactor(pendingScale);
+        }
+        return kResultTrue;
     }
+    // The answer to the editor's own request (a display scale it found, a new layout) is the
+    // size it has already; another size the editor can take (checkSizeConstraint's answer) the
+    // host chose for the user. A size it can't take is the host's own layout (a toolbar beside
+    // the editor): the window fills what lies beyond the editor.
+    int allowedWidth = w;
+    int allowedHeight = h;
+    if (open && (w != editor->WindowWidth() || h != editor->WindowHeight()) &&
+        editor->ConstrainSize(allowedWidth, allowedHeight) && allowedWidth == w &&
+        allowedHeight == h)
+        editor->SetUserSize(w, h);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API IPlugVST3View::canResize()
+{
+    const IEditor* editor = plug.Editor();
+    int w = 0;
+    int h = 0;
+    return editor != nullptr && editor->ConstrainSize(w, h) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3View::checkSizeConstraint(ViewRect* asked)
+{
+    if (asked == nullptr)
+        return kInvalidArgument;
+    const IEditor* editor = plug.Editor();
+    int w = asked->getWidth();
+    int h = asked->getHeight();
+    if (editor == nullptr || !editor->ConstrainSize(w, h))
+        return kResultFalse;
+    asked->right = asked->left + w;
+    asked->bottom = asked->top + h;
     return kResultTrue;
 }
 
@@ -239,7 +281,10 @@ tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor)
     const double f = factor;
     if (editor == nullptr || !std::isfinite(f) || f < 1.0 || f > 4.0)
         return kResultFalse;
-    if (!open || plugFrame == nullptr)
+    int userWidth = 0;
+    int userHeight = 0;
+    // The user's size stays: the editor only notes the host's factor.
+    if (!open || plugFrame == nullptr || editor->UserSize(userWidth, userHeight))
         return editor->SetScaleFactor(f) ? kResultOk : kResultFalse;
     const auto scaled = [f](int size) { return static_cast<int32>(std::lround(size * f)); };
     const ViewRect wanted{0, 0, scaled(editor->Width()), scaled(editor->Height())};
@@ -257,4 +302,13 @@ tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor)
         return kResultFalse;
     }
     return kResultOk;
+}
+
+bool IPlugVST3View::RequestSize(int width, int height)
+{
+    if (!open || plugFrame == nullptr || scalePending)
+        return false;
+    ViewRect asked{0, 0, width, height};
+    const tresult answer = plugFrame->resizeView(this, &asked);
+    return answer == kResultOk || answer == kResultTrue;
 }

@@ -37,10 +37,18 @@ public:
     // 0, 0, the editor window's width and height: round(layout size × scale), or the size asked
     // of the host for a new scale while its answer is pending.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
-    // Keeps the new rectangle and succeeds; when it is the size asked for a new scale, the editor
-    // takes that scale (its window the new size). canResize gives kResultFalse: the size follows
-    // the scale only.
+    // Keeps the new rectangle and succeeds. When it is the size asked for a new scale, the editor
+    // takes that scale (its window the new size); while that answer is pending, other sizes
+    // change nothing. Otherwise, while attached, an allowed size (see checkSizeConstraint) other
+    // than the editor window's is the user's (the host's window edge dragged): the editor takes
+    // it and keeps it (IEditor::SetUserSize). Other sizes leave the editor as it is.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    // kResultTrue when the plug-in has an editor that can take other sizes.
+    Steinberg::tresult PLUGIN_API canResize() override;
+    // Turns the rectangle (its left and top kept) into the nearest size the editor takes: the
+    // layout's aspect ratio, 1× to 4× of it, whole pixels. kResultTrue; kResultFalse, asked
+    // unchanged, for an editor of a fixed size or none; kInvalidArgument for null.
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* asked) override;
     // A finite factor from 1 to 4, when the plug-in has an editor: before attached the editor
     // takes it at once (getSize and attached follow it); while attached the view asks the frame
     // to resizeView to the new size and the editor takes the factor with the host's onSize of
@@ -51,6 +59,11 @@ public:
     FOBJECT_CLASS("IPlugVST3View", CPluginView)
 
     IPlugVST3& Plug() const { return plug; }
+    // [UI thread] The editor's grip asks for a window size: the frame's resizeView of it. True
+    // when the host took it (its onSize, often inside resizeView, hands the editor the size);
+    // false while not attached, without a frame, while a scale change awaits the host, or when
+    // the host refuses.
+    bool RequestSize(int width, int height);
 
 protected:
     // Leaves the open-view list and releases the plug-in reference (which may destroy it).

@@ -51,8 +51,10 @@ Premultiplied Premultiply(LICE_pixel p)
 
 LICE_pixel Unpremultiply(const Premultiplied& p)
 {
+    // Rounded half up (the values are never negative but for rounding noise, clamped to 0);
+    // a plain truncation is many times faster than the library's rounding here.
     const auto byte = [](double v)
-    { return static_cast<LICE_pixel>(std::clamp(std::lround(v), 0L, 255L)); };
+    { return static_cast<LICE_pixel>(std::clamp(static_cast<long>(v + 0.5), 0L, 255L)); };
     const LICE_pixel a = byte(p.c[3]);
     if (p.c[3] <= 0.0)
         return 0;
@@ -80,6 +82,7 @@ std::unique_ptr<LICE_MemBitmap> LICE_ResampleFrames(LICE_IBitmap* src, int frame
     const std::vector<Coverage> across = CoverageOf(sourceWidth, frameWidth);
     const std::vector<Coverage> down = CoverageOf(sourceHeight, frameHeight);
     std::vector<Premultiplied> rows(static_cast<std::size_t>(frameWidth) * sourceHeight);
+    std::vector<Premultiplied> sourceRow(static_cast<std::size_t>(sourceWidth));
     const LICE_pixel* const srcBits = src->Bits();
     LICE_pixel* const outBits = out->Bits();
     for (int frame = 0; frame < frameCount; ++frame)
@@ -92,15 +95,16 @@ std::unique_ptr<LICE_MemBitmap> LICE_ResampleFrames(LICE_IBitmap* src, int frame
         for (int y = 0; y < sourceHeight; ++y)
         {
             const LICE_pixel* row =
-                srcBits + static_cast<std::ptrdiff_t>(srcY0 + y) * src->RowSpan();
+                srcBits + static_cast<std::ptrdiff_t>(srcY0 + y) * src->RowSpan() + srcX0;
+            for (int x = 0; x < sourceWidth; ++x)
+                sourceRow[static_cast<std::size_t>(x)] = Premultiply(row[x]);
             for (int x = 0; x < frameWidth; ++x)
             {
                 const Coverage& cell = across[static_cast<std::size_t>(x)];
                 Premultiplied sum;
                 for (std::size_t j = 0; j < cell.weights.size(); ++j)
                 {
-                    const Premultiplied p =
-                        Premultiply(row[srcX0 + cell.first + static_cast<int>(j)]);
+                    const Premultiplied& p = sourceRow[static_cast<std::size_t>(cell.first) + j];
                     for (int k = 0; k < 4; ++k)
                         sum.c[k] += p.c[k] * cell.weights[j];
                 }

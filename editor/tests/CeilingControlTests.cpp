@@ -117,6 +117,16 @@ TEST_F(CeilingControl, ShowsOffOrTheModeAndLevelAsTheHostAutomatesThem)
         const IRectangle drawn = Draw();
         EXPECT_TRUE(drawn.Empty() || drawn == ICeilingLayout::Area());
     }
+    // A host's value between two entries shows the entry the plug-in runs.
+    for (const double between : {0.2, 0.3, 0.8})
+    {
+        plug.Param(CeilingTestPlug::kMode)->SetFromNormalized(between);
+        editor->SetControlsFromParam(CeilingTestPlug::kMode, between, true);
+        EXPECT_EQ(ceiling->Value(), plug.Param(CeilingTestPlug::kMode)->NormalizedValue());
+    }
+    EXPECT_EQ(ceiling->ShownText(), "TP 0.0 dB");
+    Draw();
+    Draw();
     Automate(CeilingTestPlug::kLevel, -6.0);
     EXPECT_EQ(Draw(), ICeilingLayout::Area());
     EXPECT_EQ(Draw(), ICeilingLayout::Area()); // a change is drawn in two passes

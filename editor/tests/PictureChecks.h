@@ -28,7 +28,8 @@ inline const IRectangle kValueTexts[] = {
 // with the closest of the 1× pixel and its eight neighbours, so a place rounded by up to one
 // pixel counts as right; the mean of those differences per channel (0 to 255) and the share of
 // pixels more than a quarter of the range apart stay within the bounds of the factor. Between the
-// drawn sizes (1.25×) the picture is reduced twice on the way and its thin strokes blur more.
+// drawn sizes (1.25×, 2.7×) the picture is reduced twice on the way and its thin strokes blur
+// more.
 // For comparison: the whole 1× picture moved by 2 pixels gives 4.0 and 1.8 %, by 3 pixels 6.6
 // and 3.9 %.
 struct ReducedBound
@@ -42,7 +43,7 @@ inline ReducedBound ReducedBoundFor(double factor)
         return {0.0, 0.0};
     if (factor == 1.5)
         return {4.0, 0.005};
-    if (factor >= 2.0)
+    if (factor == 2.0 || factor == 3.0)
         return {2.0, 0.004};
     return {6.0, 0.015};
 }
@@ -158,6 +159,18 @@ inline void ExpectDrawnAtTwo(const std::vector<std::uint32_t>& two,
         EXPECT_GT(VaryingBlockShare(two, 738, area), kKnobVaryingShare) << area.left;
     for (const IRectangle& area : kValueTexts)
         EXPECT_GT(VaryingBlockShare(two, 738, area), kTextVaryingShare) << area.left;
+}
+
+// A picture of the editor at any window size of its aspect ratio (width × height), reduced to 1×,
+// against the 1× picture, within the bounds of its factor.
+inline void ExpectReducesToOne(const std::vector<std::uint32_t>& shown, int width, int height,
+                               const std::vector<std::uint32_t>& one)
+{
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
+    const ReducedDifference d = CompareReduced(shown, width, height, one, 369, 100);
+    const ReducedBound bound = ReducedBoundFor(width / 369.0);
+    EXPECT_LE(d.mean, bound.mean);
+    EXPECT_LE(d.farShare, bound.farShare);
 }
 
 // The pixels of the meter's amber inside its groove, in a picture of the editor at a whole

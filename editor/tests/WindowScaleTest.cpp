@@ -2,12 +2,14 @@
 // window is open, a picture drawn at that scale, mouse movements geared in the layout's pixels,
 // and the scale of the monitor for hosts that set none.
 #include "editor/tests/PictureChecks.h"
+#include "editor/tests/PngFile.h"
 #include "editor/tests/WindowTestHost.h"
 #include "module/tests/ModuleFixture.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace Steinberg;
 
@@ -157,4 +159,61 @@ TEST(EditorWindowDpi, AHostThatSetsNoScaleGetsTheMonitorsScale)
         SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
         EXPECT_EQ(ClientSize(editor).cx, 369);
     }
+}
+
+// The grip in the bottom-right corner dragged with the window's own mouse messages: the host is
+// asked for each size (and answers with onSize), the window takes it and shows the editor drawn
+// at it; a host that refuses leaves window and editor as they are. With ZARVO_RESIZE_SHOTS
+// naming a folder, the pictures after each drag are written there (resize-win-1.6x.png, -3x,
+// -1x).
+TEST(EditorWindowScale, DraggingTheGripResizesTheWindowThroughTheHost)
+{
+    const std::vector<std::uint32_t> one = Painted();
+    const std::shared_ptr<vst3host::Vst3Module> module = LoadEditorModule();
+    TestHostWindow host(1200, 350);
+    EditorSession session(module);
+    const HWND editor = session.Attach(host);
+    ASSERT_NE(editor, nullptr);
+    PumpMessages();
+    const auto drag = [&](int fromX, int fromY, int toX, int toY)
+    {
+        SendMouse(editor, WM_LBUTTONDOWN, MK_LBUTTON, fromX, fromY);
+        for (int step = 1; step <= 4; ++step)
+            SendMouse(editor, WM_MOUSEMOVE, MK_LBUTTON, fromX + (toX - fromX) * step / 4,
+                      fromY + (toY - fromY) * step / 4);
+        SendMouse(editor, WM_LBUTTONUP, 0, toX, toY);
+        PumpMessages();
+    };
+    const struct
+    {
+        int width, height;
+        const char* name;
+    } sizes[] = {{590, 160, "1.6x"}, {1107, 300, "3x"}, {369, 100, "1x"}};
+    int width = 369;
+    int height = 100;
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(size.name);
+        drag(width - 6, height - 6, size.width - 6, size.height - 6);
+        width = size.width;
+        height = size.height;
+        ASSERT_FALSE(session.Frame().Resizes().empty());
+        EXPECT_EQ(session.Frame().Resizes().back().rect.right, width);
+        EXPECT_EQ(session.Frame().Resizes().back().rect.bottom, height);
+        EXPECT_EQ(ClientSize(editor).cx, width);
+        EXPECT_EQ(ClientSize(editor).cy, height);
+        const std::vector<std::uint32_t> shown = CapturePixels(editor, width, height);
+        ExpectReducesToOne(shown, width, height, one);
+        EXPECT_TRUE(WritePngInto("ZARVO_RESIZE_SHOTS",
+                                 std::string("resize-win-") + size.name + ".png", shown, width,
+                                 height));
+    }
+
+    session.Frame().SetResult(kResultFalse);
+    const std::size_t asked = session.Frame().Resizes().size();
+    drag(363, 94, 584, 154);
+    EXPECT_GT(session.Frame().Resizes().size(), asked); // asked at every move, refused each time
+    EXPECT_EQ(ClientSize(editor).cx, 369);
+    EXPECT_EQ(ClientSize(editor).cy, 100);
+    EXPECT_TRUE(session.Plugin().Handler().Edits().empty()); // the grip has no parameter
 }

@@ -3,6 +3,7 @@
 // typed-value box commits at the timer's tick, and opening and closing leak nothing.
 #include "editor/lice/LICE.h"
 #include "editor/tests/PictureChecks.h"
+#include "editor/tests/PngFile.h"
 #include "editor/tests/WindowTestHost.h"
 #include "module/tests/ModuleFixture.h"
 

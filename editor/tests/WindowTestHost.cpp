@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <windowsx.h>
 
 using namespace Steinberg;
@@ -176,42 +175,6 @@ std::vector<std::uint32_t> CapturePixels(HWND window, int width, int height)
     DeleteDC(memory);
     ReleaseDC(window, windowDc);
     return pixels;
-}
-
-bool WritePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width,
-              int height)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
-    {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
-                row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-                row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-                row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return written;
 }
 
 namespace

@@ -79,9 +79,6 @@ LRESULT SendWheel(HWND window, int notches, int x, int y);
 
 // The window's pixels as 0xRRGGBB, row after row, read from its device context.
 std::vector<std::uint32_t> CapturePixels(HWND window, int width, int height);
-// Writes 0xRRGGBB pixels as an RGB PNG file; false when it can't.
-bool WritePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width,
-              int height);
 
 // Windows of this thread, top-level and children.
 int ThreadWindowCount();

@@ -2,6 +2,7 @@
 // built module is loaded through the test host, whose frame offers a run loop the test drives.
 // Input is synthesised with XTest, so it reaches the editor the way a user's does.
 #include "editor/tests/PictureChecks.h"
+#include "editor/tests/PngFile.h"
 #include "module/tests/ModuleFixture.h"
 #include "vst3/api/IPlugView.h"
 #include "vst3host/HostPlugFrame.h"
@@ -11,8 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <string>
@@ -716,29 +715,54 @@ TEST_F(X11Editor, AWindowTheHostMadeLargerIsFilledBeyondTheEditor)
     EXPECT_EQ(CountPixels(0, 100, 369, 120, 0x323336), 369 * 20);
 }
 
-namespace
+// The grip in the bottom-right corner dragged with the pointer: the host is asked for each size
+// (and answers with onSize), the window takes it, and what the window shows is the editor drawn
+// at that size. With ZARVO_RESIZE_SHOTS naming a folder, the pictures after each drag are
+// written there (resize-x11-1x.png, -1.6x, -3x).
+TEST_F(X11Editor, DraggingTheGripResizesTheWindowThroughTheHost)
 {
-// With ZARVO_CEILING_SHOTS naming a folder, the ceiling test also writes what it reads back
-// there (binary PPM), for a person to look at.
-void WriteShot(const std::vector<std::uint32_t>& pixels, int width, int height, const char* name)
-{
-    const char* folder = std::getenv("ZARVO_CEILING_SHOTS");
-    if (folder == nullptr || pixels.size() != static_cast<std::size_t>(width) * height)
-        return;
-    std::FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-    for (const std::uint32_t p : pixels)
+    XResizeWindow(display, host, 1200, 350);
+    frame->AnswerWithOnSize(true);
+    ASSERT_TRUE(Attach());
+    const std::vector<std::uint32_t> one = Capture(369, 100);
+    const struct
     {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                      static_cast<unsigned char>(p >> 8),
-                                      static_cast<unsigned char>(p)};
-        std::fwrite(rgb, 1, 3, file);
+        int width, height;
+        const char* name;
+    } sizes[] = {{590, 160, "1.6x"}, {1107, 300, "3x"}, {369, 100, "1x"}};
+    int width = 369;
+    int height = 100;
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(size.name);
+        // From 6 pixels inside the corner to where the new corner lies, in a few moves.
+        MoveTo(width - 6, height - 6);
+        Button(Button1, true);
+        for (int step = 1; step <= 4; ++step)
+            MoveTo(width - 6 + (size.width - width) * step / 4,
+                   height - 6 + (size.height - height) * step / 4);
+        Button(Button1, false);
+        loop->FireTimers();
+        Pump();
+        width = size.width;
+        height = size.height;
+        ASSERT_FALSE(frame->Resizes().empty());
+        EXPECT_EQ(frame->Resizes().back().rect.right, width);
+        EXPECT_EQ(frame->Resizes().back().rect.bottom, height);
+        EXPECT_EQ(EditorWindow().width, width);
+        EXPECT_EQ(EditorWindow().height, height);
+        const std::vector<std::uint32_t> shown = Capture(width, height);
+        ExpectReducesToOne(shown, width, height, one);
+        EXPECT_TRUE(WritePngInto("ZARVO_RESIZE_SHOTS",
+                                 std::string("resize-x11-") + size.name + ".png", shown, width,
+                                 height));
     }
-    std::fclose(file);
+    // No edit reached the host: the grip has no parameter.
+    EXPECT_TRUE(Edits().empty());
 }
 
+namespace
+{
 // Pixels of the ceiling's mode name (the accent amber) in a window picture at a whole scale.
 int AmberInCeiling(const std::vector<std::uint32_t>& pixels, int scale)
 {
@@ -755,7 +779,8 @@ int AmberInCeiling(const std::vector<std::uint32_t>& pixels, int scale)
 
 // The ceiling's control in the real window: a click opens its menu, whose last entry turns the
 // true-peak ceiling on in one edit of the mode; the mode's name then shows, and a drag on the
-// level moves it in one edit of the level. At 1× and 2×.
+// level moves it in one edit of the level. At 1× and 2×; with ZARVO_CEILING_SHOTS naming a
+// folder, the window at rest, with the menu open and on is written there.
 TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
 {
     constexpr Vst::ParamID kModeId = 5;
@@ -768,7 +793,8 @@ TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
         const int h = 100 * scale;
         const std::vector<std::uint32_t> off = Capture(w, h);
         EXPECT_EQ(AmberInCeiling(off, scale), 0);
-        WriteShot(off, w, h, scale == 1 ? "x11-ceiling-off-1x" : "x11-ceiling-off-2x");
+        EXPECT_TRUE(WritePngInto("ZARVO_CEILING_SHOTS",
+                                 "x11-ceiling-off-" + std::to_string(scale) + "x.png", off, w, h));
 
         // Someone waits for the menu on a connection of their own, takes a picture of the
         // screen and clicks its last row.
@@ -811,8 +837,9 @@ TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
                                 screen.push_back(
                                     static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
                         XDestroyImage(image);
-                        WriteShot(screen, sw, sh,
-                                  scale == 1 ? "x11-ceiling-menu-1x" : "x11-ceiling-menu-2x");
+                        EXPECT_TRUE(WritePngInto(
+                            "ZARVO_CEILING_SHOTS",
+                            "x11-ceiling-menu-" + std::to_string(scale) + "x.png", screen, sw, sh));
                     }
                     XTestFakeMotionEvent(own, DefaultScreen(own), menu.x + menu.width / 2,
                                          menu.y + menu.height - 4 * scale, 0);
@@ -836,7 +863,8 @@ TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
         Pump();
         const std::vector<std::uint32_t> on = Capture(w, h);
         EXPECT_GT(AmberInCeiling(on, scale), 4 * scale * scale);
-        WriteShot(on, w, h, scale == 1 ? "x11-ceiling-tp-1x" : "x11-ceiling-tp-2x");
+        EXPECT_TRUE(WritePngInto("ZARVO_CEILING_SHOTS",
+                                 "x11-ceiling-tp-" + std::to_string(scale) + "x.png", on, w, h));
 
         // 32 layout pixels down on the level: 2.5 dB down.
         Pause();

@@ -93,7 +93,7 @@ install)
   expect "the uninstall entries" "$(entry "$version" "$(kib "$dist/$bundle")")" "$(probe entries)"
   expect "the installed module in our host" "vendor: Vostrel
 class: ZarvoLimiter; Audio Module Class; Fx|Dynamics; $version
-instance: ZarvoLimiter; 1 in, 1 out; parameters Preset, Bypass, Attack, Release, Threshold, Softness, Makeup Gain
+instance: ZarvoLimiter; 1 in, 1 out; parameters Preset, Bypass, Attack, Release, Threshold, Softness, Makeup Gain, Ceiling Mode, Ceiling, Gain Reduction
 block: kResultOk" "$(probe module "$win_vst3\\$bundle")"
   module="$win_vst3\\$bundle\\Contents\\x86_64-win\\$bundle"
   expect "the version resources" "$module

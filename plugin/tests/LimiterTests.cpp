@@ -157,3 +157,15 @@ TEST(Limiter, StoredStateIsClamped)
     EXPECT_EQ(limiter.Param(ZarvoLimiter::kMakeupGain)->Value(), 40.0);
     EXPECT_DOUBLE_EQ(limiter.Current().volume, 100.0);
 }
+
+TEST(Limiter, ReductionReadingInDecibels)
+{
+    for (const double gain : {1.0, 1.5, 0.999999, 0.9, 0.70710678, 0.5, 0.31, 0.1, 0.0123, 0.00101})
+    {
+        SCOPED_TRACE(gain);
+        const double exact = gain >= 1.0 ? 0.0 : -20.0 * std::log10(gain);
+        EXPECT_NEAR(LimiterParams::ReductionDb(gain), exact, 1e-3);
+    }
+    for (const double beyond : {0.001, 1e-9, 0.0, -1.0, std::nan("")})
+        EXPECT_EQ(LimiterParams::ReductionDb(beyond), 60.0);
+}

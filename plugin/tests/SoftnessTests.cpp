@@ -1,6 +1,6 @@
-// Softness changes on the audio path: through the VST3 process call (host automation) and the
-// editor's SetParamFromEditor, against the same limiter whose gain table is rebuilt completely
-// at every change.
+// Softness and ceiling changes on the audio path: through the VST3 process call (host automation)
+// and the editor's SetParamFromEditor, Softness against the same limiter whose gain table is
+// rebuilt completely at every change.
 #include "AllocationCounter.h"
 #include "TestLimiter.h"
 #include "vst3host/HostParameterChanges.h"
@@ -50,13 +50,14 @@ public:
             gain_limiter_filter.rebuild_gain_table();
     }
 
-    // One block of `signal` from `start`, with a Softness automation point when normalized ≥ 0.
+    // One block of `signal` from `start`, with an automation point of `param` (Softness unless
+    // given) when normalized ≥ 0.
     const std::vector<float>& Block(const std::vector<float>& signal, std::size_t start,
-                                    double normalized)
+                                    double normalized, int param = kSoftness)
     {
         changes->Clear();
         if (normalized >= 0)
-            changes->AddChange(kSoftness, 0, normalized);
+            changes->AddChange(static_cast<ParamID>(param), 0, normalized);
         std::copy(signal.begin() + static_cast<std::ptrdiff_t>(start),
                   signal.begin() + static_cast<std::ptrdiff_t>(start + kBlock), in.begin());
         process(data);
@@ -113,5 +114,32 @@ TEST(Softness, ChangesSoundAsCompleteRebuildsAndAllocateNothing)
     EXPECT_EQ(allocation_count() - before, 0);
     EXPECT_EQ(mismatches, 0);
     EXPECT_TRUE(deferred.TableComplete()) << "the last change was 250 blocks ago";
+}
+
+// The ceiling switched between its modes and its level moved while audio runs: nothing
+// allocates on the audio thread (the stage's buffers and the bypass delay's room come with the
+// set-up), and the output stays finite.
+TEST(Ceiling, ModeAndLevelChangesAllocateNothing)
+{
+    HostedLimiter limiter(false);
+    const std::vector<float> signal = LoudSignal(kBlock * 400);
+    limiter.Block(signal, 0, -1);
+    const long before = allocation_count();
+    bool finite = true;
+    for (int b = 1; b < 400; ++b)
+    {
+        const std::size_t start = static_cast<std::size_t>(b) * kBlock;
+        const std::vector<float>* out = nullptr;
+        if (b % 50 == 0)
+            out = &limiter.Block(signal, start, (b / 50 % 3) / 2.0, ZarvoLimiter::kCeilingMode);
+        else if (b % 7 == 0)
+            out = &limiter.Block(signal, start, (b % 13) / 12.0, ZarvoLimiter::kCeiling);
+        else
+            out = &limiter.Block(signal, start, -1);
+        for (float x : *out)
+            finite = finite && std::isfinite(x);
+    }
+    EXPECT_EQ(allocation_count() - before, 0);
+    EXPECT_TRUE(finite);
 }
 } // namespace

@@ -1,8 +1,9 @@
 // zarvo-editor-bench: the limiter's editor drawn headless, at 1× and at 2× (the argument is the
 // display scale in hundredths). One full draw pass of the whole picture, the redraw of one
 // changed knob (its area only), the window timer's idle step when nothing changed, a step that
-// moves the reduction meter, and the pictures made for a display scale the first time an editor
-// draws at it.
+// moves the reduction meter, the pictures made for a display scale the first time an editor
+// draws at it; the full draw at sizes the user dragged the window to (1.6× and 3×) and one step
+// of such a drag (a new size, its pictures made, the whole picture drawn).
 #include "editor/IGraphics.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -106,6 +107,37 @@ void PicturesForANewScale(benchmark::State& state)
     }
 }
 BENCHMARK(PicturesForANewScale)->Arg(125)->Arg(250)->Unit(benchmark::kMillisecond);
+
+// The full draw pass at a size the user dragged the window to (the argument is the window's
+// width: 590 is 1.6×, 1107 is 3×).
+void FullRedrawAtUserSize(benchmark::State& state)
+{
+    Limiter limiter(state);
+    const int width = static_cast<int>(state.range(0));
+    limiter.editor.SetUserSize(width, static_cast<int>(std::lround(width * 100.0 / 369.0)));
+    limiter.editor.DrawArea(kAll);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(limiter.editor.DrawArea(kAll));
+}
+BENCHMARK(FullRedrawAtUserSize)->Arg(590)->Arg(1107);
+
+// One step of a drag of the window's edge: the editor takes a size it has not drawn at (the
+// argument's width and the 99 above it, each once in 100 steps, so its pictures are made anew
+// from the drawn ones), then the whole picture is drawn at it. From 1.36×, 2.71× and 3.79×.
+void ResizeToANewSize(benchmark::State& state)
+{
+    Limiter limiter(state);
+    limiter.editor.SetScaleFactor(1.0);
+    limiter.editor.DrawArea(kAll);
+    int step = 0;
+    for (auto _ : state)
+    {
+        const int width = static_cast<int>(state.range(0)) + step++ % 100;
+        limiter.editor.SetUserSize(width, static_cast<int>(std::lround(width * 100.0 / 369.0)));
+        benchmark::DoNotOptimize(limiter.editor.DrawArea(kAll));
+    }
+}
+BENCHMARK(ResizeToANewSize)->Arg(502)->Arg(1000)->Arg(1376)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

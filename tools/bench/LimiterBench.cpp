@@ -74,6 +74,13 @@ public:
         double* outputs[] = {out};
         ProcessBlock(inputs, outputs, static_cast<int>(n));
     }
+    // The same on 32-bit buffers, as a host's 32-bit process call reaches it.
+    void process_block(const float* in, float* out, std::int64_t n)
+    {
+        float* inputs[] = {const_cast<float*>(in)};
+        float* outputs[] = {out};
+        ProcessBlockFloat(inputs, outputs, static_cast<int>(n));
+    }
 
     // Applies the bench's settings again (initialize loads preset 0).
     void apply_settings()
@@ -103,7 +110,8 @@ struct FusedLimiter
     {
     }
 
-    void process(const double* in, double* out, std::int64_t n)
+    // Double or float buffers: the math is in double either way, floats widened and narrowed.
+    template <typename Sample> void process(const Sample* in, Sample* out, std::int64_t n)
     {
         const double attack_weight = 1 - attack;
         const double release_weight = 1 - release;
@@ -118,7 +126,7 @@ struct FusedLimiter
             const double rising = attack_weight * g + attack * h;
             const double falling = release_weight * g + release * h;
             h = g < h ? falling : rising;
-            out[i] = (h * x) * volume;
+            out[i] = static_cast<Sample>((h * x) * volume);
         }
         smoothed = h;
     }
@@ -227,7 +235,19 @@ bool chain_equals_fused(std::int64_t n)
         limiter.process_block(input.data() + start, by_chain.data() + start, n);
         fused.process(input.data() + start, by_fused.data() + start, n);
     }
-    return by_chain == by_fused;
+    if (by_chain != by_fused)
+        return false;
+    BenchLimiter limiter32;
+    FusedLimiter fused32(limiter32);
+    IPlugLockGuard guard32(limiter32.PluginLock());
+    const std::vector<float> input32(input.begin(), input.end());
+    std::vector<float> chain32(input.size()), fused_out32(input.size());
+    for (std::int64_t start = 0; start < kSignalFrames; start += n)
+    {
+        limiter32.process_block(input32.data() + start, chain32.data() + start, n);
+        fused32.process(input32.data() + start, fused_out32.data() + start, n);
+    }
+    return chain32 == fused_out32;
 }
 
 // Forwards to the console and keeps each benchmark's time per iteration (one block) for the
@@ -360,6 +380,8 @@ public:
         plugin.setActive(false);
         plugin.terminate();
         changes->release();
+        if (readings != nullptr)
+            readings->release();
     }
     Vst3Side(const Vst3Side&) = delete;
     Vst3Side& operator=(const Vst3Side&) = delete;
@@ -371,6 +393,8 @@ public:
         in_channels[0] = const_cast<float*>(in);
         out_channels[0] = out;
         data.numSamples = n;
+        if (readings != nullptr)
+            readings->Clear();
         plugin.process(data);
     }
     void process64(const double* in, double* out, std::int32_t n)
@@ -388,6 +412,13 @@ public:
         changes->AddChange(static_cast<Steinberg::Vst::ParamID>(param), 0, normalized);
     }
     void clear_changes() { changes->Clear(); }
+    // From now on the blocks take an output change list, as a host's do, emptied before each
+    // block: the plug-in reports its reading there.
+    void take_readings()
+    {
+        readings = new vst3host::HostParameterChanges(8, 4);
+        data.outputParameterChanges = readings;
+    }
     // Blocks before a scene is timed: the first sizes the arrays, the following ones finish
     // the gain table the set-up's Softness left.
     void warm_up()
@@ -401,6 +432,7 @@ public:
 private:
     BenchLimiter& plugin;
     vst3host::HostParameterChanges* changes;
+    vst3host::HostParameterChanges* readings = nullptr;
     float* in_channels[1] = {};
     float* out_channels[1] = {};
     double* in_channel64 = nullptr;
@@ -616,6 +648,24 @@ void BM_Process32(benchmark::State& state)
 }
 BENCHMARK(BM_Process32);
 
+// The same with the host's output change list, where every block reports the reduction reading.
+void BM_Process32WithReadings(benchmark::State& state)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32);
+    host.take_readings();
+    const std::vector<float>& input = test_signal_float();
+    std::vector<float> output(input.size());
+    std::int64_t start = 0;
+    for (auto _ : state)
+    {
+        host.process(input.data() + start, output.data() + start, 32);
+        start = (start + 32) % kSignalFrames;
+    }
+    state.SetItemsProcessed(state.iterations() * 32);
+}
+BENCHMARK(BM_Process32WithReadings);
+
 void report_side_by_side()
 {
     std::printf("\nchain / fused, timed side by side (same output, bit for bit):\n");
@@ -628,6 +678,38 @@ void report_side_by_side()
             n, [&](const double* in, double* out, std::int64_t k) { fused.process(in, out, k); },
             [&](const double* in, double* out, std::int64_t k)
             { limiter.process_block(in, out, k); });
+        std::printf("  %5lld frames: fused %8.1f ns, chain %8.1f ns, ratio %.2f\n",
+                    static_cast<long long>(n), t.a, t.b, t.ratio);
+    }
+
+    std::printf(
+        "\nthe same with 32-bit buffers (the chain's float entry point, widening and "
+        "narrowing in its input and output filters; the fused loop converting likewise):\n");
+    const std::vector<float> signal32(test_signal().begin(), test_signal().end());
+    std::vector<float> block_out32(signal32.size());
+    const auto float_block = [&](const double* in, std::int64_t& at)
+    {
+        at = in - test_signal().data();
+        return signal32.data() + at;
+    };
+    for (std::int64_t n : kBlockSizes)
+    {
+        BenchLimiter limiter;
+        FusedLimiter fused(limiter);
+        IPlugLockGuard guard(limiter.PluginLock());
+        std::int64_t at = 0;
+        const SideBySide t = side_by_side(
+            n,
+            [&](const double* in, double*, std::int64_t k)
+            {
+                const float* from = float_block(in, at);
+                fused.process(from, block_out32.data() + at, k);
+            },
+            [&](const double* in, double*, std::int64_t k)
+            {
+                const float* from = float_block(in, at);
+                limiter.process_block(from, block_out32.data() + at, k);
+            });
         std::printf("  %5lld frames: fused %8.1f ns, chain %8.1f ns, ratio %.2f\n",
                     static_cast<long long>(n), t.a, t.b, t.ratio);
     }

@@ -48,8 +48,8 @@ private:
     std::size_t left;
 };
 
-// u8; 0..4 the parameters, 5 bypass, 6 preset, 7 an explicit u32, other values taken as the ID
-// itself.
+// u8; 0..4 the knobs, 5 bypass, 6 preset, 7 an explicit u32, 8..10 the parameters 5..7, other
+// values taken as the ID itself.
 inline Steinberg::Vst::ParamID TakeParamId(Script& script)
 {
     const std::uint8_t choice = script.Take<std::uint8_t>();
@@ -61,6 +61,9 @@ inline Steinberg::Vst::ParamID TakeParamId(Script& script)
         return kPresetParamId;
     if (choice == 7)
         return script.Take<std::uint32_t>();
+    // The parameters after the knobs: the ceiling's mode and level, and the read-only reading.
+    if (choice >= 8 && choice <= 10)
+        return choice - 3u;
     return choice;
 }
 

@@ -13,8 +13,9 @@
 //                    per point an i32 offset and a value choice; then the input samples
 //   2 stored value:  a parameter ID choice, a value choice
 //   3 state save
-//   parameter ID choice: u8; 0..4 the parameters, 5 bypass, 6 preset, 7 an explicit u32, other
-//                        values taken as the ID itself
+//   parameter ID choice: u8; 0..4 the knobs, 5 bypass, 6 preset, 7 an explicit u32, 8..10 the
+//                        parameters 5..7 (ceiling mode, ceiling, the reading), other values
+//                        taken as the ID itself
 //   value choice:        u8; 0 NaN, 1 +inf, 2 −inf, 3 an explicit f64, else (choice − 4) ÷ 200
 #include "FuzzScript.h"
 #include "plugin/ZarvoLimiter.h"

@@ -4,6 +4,7 @@
 // what it wrote, and on request writes previews of the composed editor for a person to look at.
 #include "editor/ICeilingLayout.h"
 #include "editor/IReductionMeterScale.h"
+#include "editor/IResizeGripControl.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -374,6 +375,32 @@ void DrawFrame(cairo_t* cr)
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
+// The resize grip in the bottom-right corner: a triangle of six dots pressed into the panel, each
+// a dark pixel with a highlight right and below it, at the places IResizeGripControl names.
+void DrawResizeGrip(cairo_t* cr)
+{
+    using Grip = IResizeGripControl;
+    for (const bool highlight : {true, false})
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+            {
+                if (i + j < 2)
+                    continue;
+                const int x = Grip::kRidgeLeft + Grip::kRidgeStep * i + (highlight ? 1 : 0);
+                const int y = Grip::kRidgeTop + Grip::kRidgeStep * j + (highlight ? 1 : 0);
+                PixelRectangle(cr, x, y, x + 1, y + 1);
+            }
+        }
+        if (highlight)
+            cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.75);
+        else
+            cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.45);
+        cairo_fill(cr);
+    }
+}
+
 // The background at a scale: the layout drawn as vectors at that size, the brushed texture made
 // at that resolution.
 Surface DrawBackground(double factor)
@@ -406,6 +433,7 @@ Surface DrawBackground(double factor)
             DrawPlate(cr, kKnobLeft[i]);
     }
     DrawFrame(cr);
+    DrawResizeGrip(cr);
     cairo_surface_flush(surface.get());
     return surface;
 }

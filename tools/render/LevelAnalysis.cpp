@@ -7,13 +7,49 @@
 namespace
 {
 constexpr double kRoundingDb = 0.001;
+
+// 20·log10(expected / actual) dB, rounding (32-bit samples, a gain's last bits) taken as none.
+double ReductionDb(double expected, double actual)
+{
+    const double db = actual > 0.0 ? 20.0 * std::log10(expected / actual)
+                                   : std::numeric_limits<double>::infinity();
+    return db < kRoundingDb ? 0.0 : db;
+}
+
+// One chunk's per-frame reductions (-1: not measured) into `figures`; `from` is the first frame
+// that counts. Leaves the chunk's entries at -1.
+void Accumulate(std::vector<float>& chunk, std::int64_t first, std::int64_t count,
+                std::int64_t from, double& sum, GainReduction& figures)
+{
+    for (std::int64_t i = 0; i < count && i < static_cast<std::int64_t>(chunk.size()); ++i)
+    {
+        float& frame = chunk[static_cast<std::size_t>(i)];
+        const double db = frame;
+        frame = -1.0f;
+        if (first + i < from || db < 0.0)
+            continue;
+        ++figures.measuredFrames;
+        sum += db;
+        if (db > GainReduction::kLimitingDb)
+            ++figures.limitingFrames;
+        if (db > figures.peakDb)
+        {
+            figures.peakDb = db;
+            figures.peakAt = first + i;
+        }
+    }
+    if (figures.measuredFrames > 0)
+        figures.averageDb = sum / static_cast<double>(figures.measuredFrames);
+}
 } // namespace
 
 LevelAnalysis::LevelAnalysis(int channelCount, int sampleRate, std::int64_t totalFrames,
                              std::int64_t fadeIn, double steady, int columnCount)
-    : channels(channelCount), fadeInFrames(fadeIn), steadyGain(steady)
+    : channels(channelCount), fadeInFrames(fadeIn), steadyGain(steady),
+      truePeakIn(static_cast<std::size_t>(channelCount)),
+      truePeakOut(static_cast<std::size_t>(channelCount))
 {
-    const int mode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK;
+    const int mode = EBUR128_MODE_I;
     loudnessIn =
         ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), mode);
     loudnessOut =
@@ -35,23 +71,38 @@ LevelAnalysis::~LevelAnalysis()
         ebur128_destroy(&loudnessOut);
 }
 
-void LevelAnalysis::AddChannel(const float* in, const float* out, std::int64_t count,
-                               std::int64_t first)
+void LevelAnalysis::AddChannel(int channel, const float* in, const float* chain, const float* out,
+                               std::int64_t count, std::int64_t first)
 {
-    Add(in, out, count, first);
+    Add(channel, in, chain, out, count, first);
 }
 
-void LevelAnalysis::AddChannel(const double* in, const double* out, std::int64_t count,
-                               std::int64_t first)
+void LevelAnalysis::AddChannel(int channel, const double* in, const double* chain,
+                               const double* out, std::int64_t count, std::int64_t first)
 {
-    Add(in, out, count, first);
+    Add(channel, in, chain, out, count, first);
 }
 
 template <class Sample>
-void LevelAnalysis::Add(const Sample* in, const Sample* out, std::int64_t count, std::int64_t first)
+void LevelAnalysis::Add(int channel, const Sample* in, const Sample* chain, const Sample* out,
+                        std::int64_t count, std::int64_t first)
 {
     if (chunkReduction.size() < static_cast<std::size_t>(count))
+    {
         chunkReduction.resize(static_cast<std::size_t>(count), -1.0f);
+        chunkCeiling.resize(static_cast<std::size_t>(count), -1.0f);
+    }
+    truePeakIn[static_cast<std::size_t>(channel)].Add(in, count);
+    truePeakOut[static_cast<std::size_t>(channel)].Add(out, count);
+    for (std::int64_t i = 0; chain != nullptr && i < count; ++i)
+    {
+        const double a = std::fabs(static_cast<double>(chain[i]));
+        if (a < GainReduction::kFloor)
+            continue;
+        float& frame = chunkCeiling[static_cast<std::size_t>(i)];
+        frame = std::max(
+            frame, static_cast<float>(ReductionDb(a, std::fabs(static_cast<double>(out[i])))));
+    }
     for (std::int64_t i = 0; i < count; ++i)
     {
         const double a = std::fabs(static_cast<double>(in[i]));
@@ -61,14 +112,7 @@ void LevelAnalysis::Add(const Sample* in, const Sample* out, std::int64_t count,
         // -1: no channel of this frame is loud enough to measure.
         double db = -1.0;
         if (a >= GainReduction::kFloor)
-        {
-            const double expected = steadyGain * a;
-            db =
-                b > 0.0 ? 20.0 * std::log10(expected / b) : std::numeric_limits<double>::infinity();
-            // Rounding (32-bit samples, the gain's last bits) is no reduction.
-            if (db < kRoundingDb)
-                db = 0.0;
-        }
+            db = ReductionDb(steadyGain * a, b);
         float& frame = chunkReduction[static_cast<std::size_t>(i)];
         frame = std::max(frame, static_cast<float>(db));
         if (!columns.empty())
@@ -107,53 +151,30 @@ void LevelAnalysis::AddLoudness(const double* interleavedIn, const double* inter
 
 void LevelAnalysis::EndChunk(std::int64_t first, std::int64_t count)
 {
-    for (std::int64_t i = 0; i < count && i < static_cast<std::int64_t>(chunkReduction.size()); ++i)
-    {
-        float& frame = chunkReduction[static_cast<std::size_t>(i)];
-        const double db = frame;
-        frame = -1.0f;
-        if (first + i < fadeInFrames || db < 0.0)
-            continue;
-        ++reduction.measuredFrames;
-        reductionSum += db;
-        if (db > GainReduction::kLimitingDb)
-            ++reduction.limitingFrames;
-        if (db > reduction.peakDb)
-        {
-            reduction.peakDb = db;
-            reduction.peakAt = first + i;
-        }
-    }
-    if (reduction.measuredFrames > 0)
-        reduction.averageDb = reductionSum / static_cast<double>(reduction.measuredFrames);
+    Accumulate(chunkReduction, first, count, fadeInFrames, reductionSum, reduction);
+    Accumulate(chunkCeiling, first, count, 0, ceilingSum, ceilingReduction);
 }
 
-LevelFigures LevelAnalysis::Figures(ebur128_state* state, double peak) const
+LevelFigures LevelAnalysis::Figures(ebur128_state* state, double peak,
+                                    const std::vector<TruePeakMeter>& meters) const
 {
     LevelFigures figures;
     figures.peak = peak;
     figures.truePeak = peak;
-    if (state == nullptr)
-        return figures;
+    for (const TruePeakMeter& meter : meters)
+        figures.truePeak = std::max(figures.truePeak, meter.Peak());
     double loudness = 0.0;
-    if (ebur128_loudness_global(state, &loudness) == EBUR128_SUCCESS)
+    if (state != nullptr && ebur128_loudness_global(state, &loudness) == EBUR128_SUCCESS)
         figures.loudness = loudness;
-    // The oversampled peak is never below the sample peak.
-    for (int c = 0; c < channels; ++c)
-    {
-        double truePeak = 0.0;
-        if (ebur128_true_peak(state, static_cast<unsigned>(c), &truePeak) == EBUR128_SUCCESS)
-            figures.truePeak = std::max(figures.truePeak, truePeak);
-    }
     return figures;
 }
 
 LevelFigures LevelAnalysis::Input() const
 {
-    return Figures(loudnessIn, peakIn);
+    return Figures(loudnessIn, peakIn, truePeakIn);
 }
 
 LevelFigures LevelAnalysis::Output() const
 {
-    return Figures(loudnessOut, peakOut);
+    return Figures(loudnessOut, peakOut, truePeakOut);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "TruePeakMeter.h"
+
 #include <cstdint>
 #include <ebur128.h>
 #include <limits>
@@ -9,7 +11,7 @@
 struct LevelFigures
 {
     double peak = 0.0;
-    double truePeak = 0.0; // the peak of the 4× oversampled signal (ITU-R BS.1770)
+    double truePeak = 0.0; // the peak of the 4× oversampled signal (TruePeakMeter)
     double loudness = -std::numeric_limits<double>::infinity();
 };
 
@@ -41,8 +43,8 @@ struct PlotColumn
 };
 
 // Collects everything the report and the picture say while a render runs, chunk by chunk: each
-// channel's input and output go to AddChannel, then the chunk's interleaved frames to
-// AddLoudness, then EndChunk. [one thread]
+// channel's input and output (aligned: the plug-in's latency taken out) go to AddChannel, then
+// the chunk's interleaved frames to AddLoudness, then EndChunk. [one thread]
 class LevelAnalysis
 {
 public:
@@ -58,9 +60,13 @@ public:
     bool Ready() const { return loudnessIn != nullptr && loudnessOut != nullptr; }
 
     // `first` is the frame number of in[0]; every channel of a chunk has the same `first` and
-    // `count`.
-    void AddChannel(const float* in, const float* out, std::int64_t count, std::int64_t first);
-    void AddChannel(const double* in, const double* out, std::int64_t count, std::int64_t first);
+    // `count`. `chain` (null when the ceiling is off) is the same channel rendered with the
+    // ceiling off: the ceiling's own reduction is 20·log10(|chain| / |out|) where |chain| is at
+    // least GainReduction::kFloor.
+    void AddChannel(int channel, const float* in, const float* chain, const float* out,
+                    std::int64_t count, std::int64_t first);
+    void AddChannel(int channel, const double* in, const double* chain, const double* out,
+                    std::int64_t count, std::int64_t first);
     void AddLoudness(const float* interleavedIn, const float* interleavedOut, std::int64_t count);
     void AddLoudness(const double* interleavedIn, const double* interleavedOut, std::int64_t count);
     void EndChunk(std::int64_t first, std::int64_t count);
@@ -69,13 +75,18 @@ public:
     LevelFigures Input() const;
     LevelFigures Output() const;
     const GainReduction& Reduction() const { return reduction; }
+    // The ceiling's part alone, over every frame with a loud enough chain output (the fade-in
+    // included); all zero without a `chain`.
+    const GainReduction& CeilingReduction() const { return ceilingReduction; }
     const std::vector<PlotColumn>& Columns() const { return columns; }
     std::int64_t FramesPerColumn() const { return framesPerColumn; }
 
 private:
     template <class Sample>
-    void Add(const Sample* in, const Sample* out, std::int64_t count, std::int64_t first);
-    LevelFigures Figures(ebur128_state* state, double peak) const;
+    void Add(int channel, const Sample* in, const Sample* chain, const Sample* out,
+             std::int64_t count, std::int64_t first);
+    LevelFigures Figures(ebur128_state* state, double peak,
+                         const std::vector<TruePeakMeter>& meters) const;
 
     int channels;
     std::int64_t fadeInFrames;
@@ -84,9 +95,14 @@ private:
     ebur128_state* loudnessOut = nullptr;
     double peakIn = 0.0;
     double peakOut = 0.0;
+    std::vector<TruePeakMeter> truePeakIn;
+    std::vector<TruePeakMeter> truePeakOut;
     std::vector<float> chunkReduction; // per frame of the chunk: the channels' largest, or -1
+    std::vector<float> chunkCeiling;   // the same for the ceiling's part
     double reductionSum = 0.0;
+    double ceilingSum = 0.0;
     GainReduction reduction;
+    GainReduction ceilingReduction;
     std::int64_t framesPerColumn = 0;
     std::vector<PlotColumn> columns;
 };

@@ -84,6 +84,22 @@ bool ParseNumber(const std::string& text, double& value)
     return errno == 0 && *end == '\0' && std::isfinite(value);
 }
 
+bool IsList(const Vst::ParameterInfo& info)
+{
+    return (info.flags & Vst::ParameterInfo::kIsList) != 0 && info.stepCount > 0;
+}
+
+// A list parameter's items as the host shows them, in order: the texts of k / stepCount.
+std::vector<std::string> ListItems(const vst3host::Vst3Plugin& plugin,
+                                   const Vst::ParameterInfo& info)
+{
+    std::vector<std::string> items;
+    for (int32 k = 0; k <= info.stepCount; ++k)
+        items.push_back(plugin.ParamText(info.id, static_cast<double>(k) /
+                                                      static_cast<double>(info.stepCount)));
+    return items;
+}
+
 bool ResolvePreset(vst3host::Vst3Plugin& plugin, const std::string& wanted,
                    std::vector<ParamChange>& changes, std::string& error)
 {
@@ -139,6 +155,28 @@ bool ResolveSet(vst3host::Vst3Plugin& plugin, const std::string& request,
         return false;
     }
     const std::string title = Utf16ToUtf8(info->title);
+    if ((info->flags & Vst::ParameterInfo::kIsReadOnly) != 0)
+    {
+        error = "--set " + title + ": a read-only reading, not a setting";
+        return false;
+    }
+    if (IsList(*info))
+    {
+        // An item by its text (ASCII letter case ignored), as the host shows it.
+        const std::vector<std::string> items = ListItems(plugin, *info);
+        for (std::size_t k = 0; k < items.size(); ++k)
+        {
+            if (Lower(items[k]) == Lower(text))
+            {
+                changes.push_back(
+                    {info->id, static_cast<double>(k) / static_cast<double>(info->stepCount)});
+                return true;
+            }
+        }
+        error =
+            "--set " + title + ": unknown item '" + text + "' (items: " + JoinNames(items) + ")";
+        return false;
+    }
     double value = 0.0;
     if (!ParseNumber(text, value))
     {
@@ -186,13 +224,25 @@ std::string DescribePlugin(vst3host::Vst3Plugin& plugin)
     {
         const std::string units = Utf16ToUtf8(info.units);
         const double current = plugin.GetParamNormalized(info.id);
+        const std::vector<std::string> items =
+            IsList(info) ? ListItems(plugin, info) : std::vector<std::string>();
+        // A list whose items show no text (a switch) is listed by its range.
+        if (!items.empty() && std::none_of(items.begin(), items.end(),
+                                           [](const std::string& item) { return item.empty(); }))
+        {
+            text += "  " + Utf16ToUtf8(info.title) + ": one of " + JoinNames(items) + ", now " +
+                    plugin.ParamText(info.id, current) + "\n";
+            continue;
+        }
+        const bool reading = (info.flags & Vst::ParameterInfo::kIsReadOnly) != 0;
         text += "  " + Utf16ToUtf8(info.title) + ": " +
                 Number(plugin.NormalizedToPlain(info.id, 0.0)) + " to " +
                 Number(plugin.NormalizedToPlain(info.id, 1.0)) +
                 (units.empty() ? "" : " " + units) + ", now " +
                 Number(plugin.NormalizedToPlain(info.id, current));
         const std::string shown = plugin.ParamText(info.id, current);
-        text += shown.empty() ? "\n" : " (" + shown + ")\n";
+        text += shown.empty() ? "" : " (" + shown + ")";
+        text += reading ? ", read-only reading\n" : "\n";
     }
     const Vst::ParameterInfo* parameter = plugin.ProgramChangeParameter();
     const std::vector<vst3host::Vst3ProgramList> lists = plugin.ProgramLists();

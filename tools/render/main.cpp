@@ -41,13 +41,16 @@ const char* const kUsage =
     "  --version           print the version (the plug-in's release this renderer belongs to)\n"
     "  --help              this text\n"
     "\n"
-    "The report gives, for input and output, the sample peak (dBFS), the true peak (dBTP, 4x\n"
-    "oversampled) and the integrated loudness (LUFS, ITU-R BS.1770 / EBU R128). The gain\n"
+    "The output is aligned with the input: the plug-in's latency is taken out and the output\n"
+    "has the input's length. The report gives, for input and output, the sample peak (dBFS),\n"
+    "the true peak (dBTP, 4x oversampled) and the integrated loudness (LUFS, ITU-R BS.1770 /\n"
+    "EBU R128). The gain\n"
     "reduction is measured against the plug-in's gain on quiet material, so makeup gain is no\n"
     "reduction: per frame 20*log10(gain * |in| / |out|) dB where the input is above -60 dBFS,\n"
     "with its peak and time, its average, and the time spent limiting (more than 0.1 dB). The\n"
     "fade-in after the plug-in's reset (its gain rising from 0) is left out and reported on its\n"
-    "own line.\n";
+    "own line. With the ceiling on, its own part is given too: per frame 20*log10(|chain| /\n"
+    "|out|) dB, where chain is the same input rendered with the ceiling off.\n";
 
 // Where the default module sits: ZarvoLimiter.vst3 in this program's folder.
 std::string DefaultModule()
@@ -113,6 +116,26 @@ std::string LevelsJson(const LevelFigures& levels)
            ", \"integrated_lufs\": " + JsonNumber(levels.loudness, 2) + "}";
 }
 
+std::string ReductionJson(const GainReduction& gr, double rate)
+{
+    return "{\"peak_db\": " + JsonNumber(gr.peakDb, 2) + ", \"peak_at_seconds\": " +
+           (gr.peakAt >= 0 ? JsonNumber(static_cast<double>(gr.peakAt) / rate, 6) : "null") +
+           ", \"average_db\": " + JsonNumber(gr.averageDb, 2) + ", \"limiting_seconds\": " +
+           JsonNumber(static_cast<double>(gr.limitingFrames) / rate, 6) +
+           ", \"measured_seconds\": " +
+           JsonNumber(static_cast<double>(gr.measuredFrames) / rate, 6) + "}";
+}
+
+void PrintReduction(const char* what, const GainReduction& gr, double rate)
+{
+    std::printf("%s: peak %.2f dB", what, gr.peakDb);
+    if (gr.peakAt >= 0)
+        std::printf(" at %.3f s", static_cast<double>(gr.peakAt) / rate);
+    std::printf(", average %.2f dB, limiting %.2f s of %.2f s\n", gr.averageDb,
+                static_cast<double>(gr.limitingFrames) / rate,
+                static_cast<double>(gr.measuredFrames) / rate);
+}
+
 void PrintJson(const RenderSettings& settings, const RenderReport& report)
 {
     const double rate = report.sampleRate;
@@ -128,14 +151,18 @@ void PrintJson(const RenderSettings& settings, const RenderReport& report)
     std::printf(" \"fade_in_seconds\": %s, \"steady_gain_db\": %s,\n",
                 JsonNumber(static_cast<double>(report.fadeInFrames) / rate, 6).c_str(),
                 JsonDecibels(report.steadyGain).c_str());
-    std::printf(" \"gain_reduction\": {\"peak_db\": %s, \"peak_at_seconds\": %s, "
-                "\"average_db\": %s, \"limiting_seconds\": %s, \"measured_seconds\": %s}}\n",
-                JsonNumber(gr.peakDb, 2).c_str(),
-                gr.peakAt >= 0 ? JsonNumber(static_cast<double>(gr.peakAt) / rate, 6).c_str()
-                               : "null",
-                JsonNumber(gr.averageDb, 2).c_str(),
-                JsonNumber(static_cast<double>(gr.limitingFrames) / rate, 6).c_str(),
-                JsonNumber(static_cast<double>(gr.measuredFrames) / rate, 6).c_str());
+    std::printf(" \"latency_frames\": %d,\n", report.latency);
+    std::printf(" \"gain_reduction\": %s,\n", ReductionJson(gr, rate).c_str());
+    std::printf(" \"ceiling_reduction\": %s,\n",
+                report.ceiling ? ReductionJson(report.ceilingReduction, rate).c_str() : "null");
+    if (report.mastered)
+        std::printf(" \"mastering\": {\"target_lufs\": %s, \"makeup_gain_db\": %s, "
+                    "\"ceiling_dbtp\": %s, \"trial_renders\": %d}}\n",
+                    JsonNumber(settings.loudness, 2).c_str(),
+                    JsonNumber(report.mastering.makeupDb, 3).c_str(),
+                    JsonNumber(report.mastering.ceilingDb, 2).c_str(), report.mastering.trials);
+    else
+        std::printf(" \"mastering\": null}\n");
 }
 
 void PrintText(const RenderSettings& settings, const RenderReport& report)
@@ -151,15 +178,26 @@ void PrintText(const RenderSettings& settings, const RenderReport& report)
     std::printf("output: peak %s dBFS, true peak %s dBTP, loudness %s LUFS\n",
                 Decibels(report.output.peak).c_str(), Decibels(report.output.truePeak).c_str(),
                 Loudness(report.output.loudness).c_str());
-    const GainReduction& gr = report.reduction;
-    std::printf("gain reduction: peak %.2f dB", gr.peakDb);
-    if (gr.peakAt >= 0)
-        std::printf(" at %.3f s", static_cast<double>(gr.peakAt) / rate);
-    std::printf(", average %.2f dB, limiting %.2f s of %.2f s\n", gr.averageDb,
-                static_cast<double>(gr.limitingFrames) / rate,
-                static_cast<double>(gr.measuredFrames) / rate);
+    PrintReduction("gain reduction", report.reduction, rate);
+    if (report.ceiling)
+        PrintReduction("  of it the ceiling", report.ceilingReduction, rate);
     std::printf("fade-in after reset: %.3f s (not counted above)\n",
                 static_cast<double>(report.fadeInFrames) / rate);
+    if (report.latency > 0)
+        std::printf("latency: %d frames (%.2f ms), taken out\n", report.latency,
+                    1000.0 * report.latency / rate);
+    if (report.mastered)
+        std::printf("mastered to %.1f LUFS: Makeup Gain %.2f dB, ceiling %.1f dBTP (true peak), "
+                    "%d trial renders\n",
+                    settings.loudness, report.mastering.makeupDb, report.mastering.ceilingDb,
+                    report.mastering.trials);
+}
+
+bool ParseDecibels(const std::string& text, double low, double high, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
 }
 
 bool ParseBlock(const std::string& text, int& block)
@@ -179,6 +217,7 @@ int main(int argc, char** argv)
     settings.modulePath = DefaultModule();
     bool list = false;
     bool json = false;
+    bool ceilingGiven = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i)
     {
@@ -205,7 +244,8 @@ int main(int argc, char** argv)
         };
         const bool takesValue = argument == "--module" || argument == "--block" ||
                                 argument == "--preset" || argument == "--set" ||
-                                argument == "--plot";
+                                argument == "--plot" || argument == "--loudness" ||
+                                argument == "--ceiling";
         std::string text;
         if (takesValue && !takeValue(text))
             return UsageError(argument + " needs a value");
@@ -248,6 +288,18 @@ int main(int argc, char** argv)
         }
         else if (argument == "--json")
             json = true;
+        else if (argument == "--loudness")
+        {
+            if (!ParseDecibels(text, -70.0, 0.0, settings.loudness))
+                return UsageError("--loudness wants LUFS from -70 to 0, not '" + text + "'");
+            settings.master = true;
+        }
+        else if (argument == "--ceiling")
+        {
+            if (!ParseDecibels(text, -20.0, 0.0, settings.ceilingDb))
+                return UsageError("--ceiling wants dBTP from -20 to 0, not '" + text + "'");
+            ceilingGiven = true;
+        }
         else if (argument == "--no-progress")
             settings.progress = false;
         else if (argument.size() > 1 && argument[0] == '-')
@@ -261,6 +313,8 @@ int main(int argc, char** argv)
     {
         if (!positional.empty() || settings.demo)
             return UsageError("--list takes no files");
+        if (settings.master)
+            return UsageError("--list does not go with --loudness");
         if (json || !settings.plotPath.empty())
             return UsageError(std::string("--list does not go with ") +
                               (json ? "--json" : "--plot"));
@@ -273,6 +327,9 @@ int main(int argc, char** argv)
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    if (ceilingGiven && !settings.master)
+        return UsageError("--ceiling goes with --loudness (else --set \"Ceiling Mode=True peak\" "
+                          "--set Ceiling=DB)");
     const std::size_t wanted = settings.demo ? 1 : 2;
     if (positional.size() != wanted)
         return UsageError(settings.demo ? "--demo wants one OUTPUT file"

@@ -110,6 +110,13 @@ TEST(Ceiling, LatencyFollowsTheModeAndTheHostIsTold)
         const auto loudest = std::max_element(
             out.begin(), out.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(loudest - out.begin(), 1000 + static_cast<long>(latency));
+
+        // Bypassed, the plug-in keeps its latency and its delay, the click untouched.
+        ASSERT_TRUE(plugin->SetParam(kBypass, 1.0));
+        const std::vector<double> bypassed = Play<double>(*plugin, click, 256);
+        EXPECT_EQ(plugin->Processor()->getLatencySamples(), latency);
+        EXPECT_EQ(bypassed[1000 + latency], 0.25);
+        ASSERT_TRUE(plugin->SetParam(kBypass, 0.0));
     }
 }
 
@@ -125,8 +132,7 @@ TEST(Ceiling, OutputStaysUnderTheCeilingAndTheReadingAddsBothReductions)
         ASSERT_TRUE(plugin->SetParam(kAttackId, 0.0));
         ASSERT_TRUE(plugin->SetParam(kThresholdId, std::sqrt(34.0 / 40.0)));
         ASSERT_TRUE(plugin->SetParam(kMakeupId, std::sqrt(10.0 / 40.0)));
-        ASSERT_TRUE(plugin->SetParam(kModeId, kSamplePeak));
-        ASSERT_TRUE(plugin->SetParam(kCeilingId, CeilingNormalized(-1.0)));
+        ASSERT_TRUE(plugin->SetParam(kModeId, kSamplePeak)); // the level at its default, −1 dB
         const std::vector<double> out =
             sampleSize == Vst::kSample32
                 ? Play<float>(*plugin, Sine(48000, 1.0, 997.0, 48000.0), 256)
@@ -205,4 +211,59 @@ TEST(Ceiling, OffIsTheChainAloneAndTheReadingIsNotAutomatable)
     EXPECT_EQ(Play<double>(*on, signal, 256), Play<double>(*plain, signal, 256));
 
     EXPECT_EQ(on->Controller()->setParamNormalized(kReadingId, 0.5), kResultFalse);
+}
+
+TEST(Ceiling, AutomatedCeilingStaysFiniteAndUnderTheRecentLevels)
+{
+    for (const double mode : {kSamplePeak, kTruePeak})
+    {
+        for (const int32 sampleSize : {Vst::kSample32, Vst::kSample64})
+        {
+            SCOPED_TRACE(mode + sampleSize);
+            const std::unique_ptr<Vst3Plugin> plugin = SetUpAt48k(sampleSize);
+            ASSERT_TRUE(plugin);
+            ASSERT_TRUE(plugin->SetParam(kMakeupId, std::sqrt(12.0 / 40.0)));
+            ASSERT_TRUE(plugin->SetParam(kModeId, mode));
+            const std::vector<double> in = Sine(256 * 200, 0.9, 3001.0, 48000.0);
+            std::vector<double> levels; // the ceiling of each block, in dB
+            unsigned seed = 12345;
+            std::vector<double> out;
+            for (std::size_t block = 0; block < 200; ++block)
+            {
+                // A new level every fourth block, at a random offset in it.
+                if (block % 4 == 0)
+                {
+                    seed = seed * 1103515245u + 12345u;
+                    const double db = -20.0 * static_cast<double>((seed >> 8) % 1000) / 1000.0;
+                    ASSERT_TRUE(plugin->AddParamPoint(
+                        kCeilingId, static_cast<int32>((seed >> 4) % 256), CeilingNormalized(db)));
+                    levels.push_back(db);
+                }
+                else
+                {
+                    levels.push_back(levels.back());
+                }
+                const std::vector<double> piece(in.begin() + static_cast<long>(256 * block),
+                                                in.begin() + static_cast<long>(256 * (block + 1)));
+                const std::vector<double> played = sampleSize == Vst::kSample32
+                                                       ? Play<float>(*plugin, piece, 256)
+                                                       : Play<double>(*plugin, piece, 256);
+                out.insert(out.end(), played.begin(), played.end());
+            }
+            // The level moves over 10 ms (under two blocks) and the output lags by the
+            // lookahead: each block stays under the highest level of the last four.
+            for (std::size_t block = 8; block < 200; ++block)
+            {
+                const double bound = std::pow(
+                    10.0, *std::max_element(levels.begin() + static_cast<long>(block - 3),
+                                            levels.begin() + static_cast<long>(block + 1)) /
+                              20.0);
+                for (std::size_t i = 256 * block; i < 256 * (block + 1); ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(out[i]));
+                    ASSERT_LE(std::abs(out[i]), bound + 1e-7) << "block " << block;
+                }
+            }
+        }
+    }
 }

@@ -94,6 +94,26 @@ protected:
         return run;
     }
 
+    // Runs zarvo-render with the limiter's own bundle.
+    RunResult RenderLimiter(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), {"--module", ZARVO_MODULE_BUNDLE});
+        return Render(arguments, false);
+    }
+
+    // Writes mono 48 kHz float samples.
+    void WriteMono(const std::string& name, const std::vector<double>& samples) const
+    {
+        SF_INFO info = {};
+        info.channels = 1;
+        info.samplerate = 48000;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(PathOf(name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(file);
+    }
+
     // Writes `frames` frames of a distinct sine per channel.
     void WriteInput(const std::string& name, int channels, int subtype, int frames) const
     {
@@ -388,4 +408,210 @@ TEST_F(RenderTest, LimiterReductionLeavesTheFadeInOutAndIsPlotted)
     EXPECT_EQ(be32(16), 1200u);
     EXPECT_EQ(be32(20), 640u);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"demo.wav", "plot.png"}));
+}
+
+namespace
+{
+// 0.5 s: a 440 Hz tone at 0.1 with a 0.2 s burst at 0.95 from 0.125 s on, plus a 5 kHz tone at
+// 0.05 throughout.
+std::vector<double> ReferenceInput()
+{
+    std::vector<double> samples(24000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / 48000.0;
+        const double level = i >= 6000 && i < 15600 ? 0.95 : 0.1;
+        samples[i] =
+            level * std::sin(2.0 * M_PI * 440.0 * t) + 0.05 * std::sin(2.0 * M_PI * 5000.0 * t);
+    }
+    return samples;
+}
+
+// A 1 kHz sine of `amplitude` whose level is `loud` for the first `loudFrames` of every
+// `period` frames.
+std::vector<double> Bursts(double amplitude, double loud, std::size_t loudFrames,
+                           std::size_t period, double seconds)
+{
+    std::vector<double> samples(static_cast<std::size_t>(seconds * 48000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i % period < loudFrames ? loud : amplitude) *
+                     std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 48000.0);
+    return samples;
+}
+} // namespace
+
+TEST_F(RenderTest, CeilingOffRendersAsTheFirstRelease)
+{
+    // data/reference-1.0.0.wav is the output of zarvo-render 1.0.0 (commit 333a8b8, the linux
+    // preset's zarvo-render and bundle, built in a worktree of its own) for ReferenceInput()
+    // written as 32-bit float WAV, rendered with
+    //   zarvo-render --block 100 --preset "Brick wall limiter" --set Threshold=-9
+    //                --set Release=30 --set "Makeup Gain=3" in.wav reference-1.0.0.wav
+    WriteMono("in.wav", ReferenceInput());
+    const RunResult run = RenderLimiter({"--block", "100", "--preset", "Brick wall limiter",
+                                         "--set", "Threshold=-9", "--set", "Release=30", "--set",
+                                         "Makeup Gain=3", PathOf("in.wav"), PathOf("out.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string expected = ReadText(std::string(RENDER_TEST_DATA) + "/reference-1.0.0.wav");
+    ASSERT_EQ(expected.size(), 96080u);
+    EXPECT_TRUE(ReadText(PathOf("out.wav")) == expected) << "the output differs from 1.0.0's";
+}
+
+TEST_F(RenderTest, ListParametersTakeTheirItemsByText)
+{
+    const RunResult list = RenderLimiter({"--list"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find("Ceiling Mode: one of Off, Sample peak, True peak, now Off\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("Gain Reduction: 0 to 60 dB, now 0 (0.0), read-only reading\n"),
+              std::string::npos)
+        << list.out;
+
+    WriteSine("in.wav", 0.5, 1000.0, 0.0, 0.1);
+    struct Case
+    {
+        std::string set;
+        std::string error; // empty: renders
+    };
+    const Case cases[] = {
+        {"Ceiling Mode=True peak", ""},
+        {"ceiling mode=sample PEAK", ""},
+        {"Ceiling Mode=Loud",
+         "--set Ceiling Mode: unknown item 'Loud' (items: Off, Sample peak, True peak)"},
+        {"Gain Reduction=3", "--set Gain Reduction: a read-only reading, not a setting"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        const RunResult run =
+            RenderLimiter({"--json", "--set", c.set, PathOf("in.wav"), PathOf("out.wav")});
+        if (c.error.empty())
+        {
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_GT(std::stoi(Report(run)["latency_frames"]), 0);
+            ASSERT_EQ(unlink(PathOf("out.wav").c_str()), 0);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "zarvo-render: " + c.error + "\n");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"in.wav"});
+    }
+}
+
+TEST_F(RenderTest, LatencyIsTakenOutInEveryMode)
+{
+    // A lone click far under the ceiling, 4000 frames in (the fade-in over): it comes out where it
+    // went in, and the output is as long as the input, whatever the mode's lookahead.
+    std::vector<double> click(6000, 0.0);
+    click[4000] = 0.25;
+    WriteMono("click.wav", click);
+    const struct
+    {
+        const char* mode;
+        int mostLatency; // 1.0 and 1.5 ms at 48 kHz
+    } modes[] = {{"Off", 0}, {"Sample peak", 48}, {"True peak", 72}};
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.mode);
+        const RunResult run = RenderLimiter({"--json", "--block", "100", "--set",
+                                             std::string("Ceiling Mode=") + m.mode,
+                                             PathOf("click.wav"), PathOf("out.wav")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const int latency = std::stoi(Report(run)["latency_frames"]);
+        EXPECT_LE(latency, m.mostLatency);
+        EXPECT_EQ(latency > 0, m.mostLatency > 0);
+        SF_INFO info;
+        const std::vector<double> out = ReadAudio("out.wav", info);
+        ASSERT_EQ(out.size(), click.size());
+        const auto loudest = std::max_element(
+            out.begin(), out.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_EQ(loudest - out.begin(), 4000);
+        EXPECT_NEAR(*loudest, 0.25, 0.01);
+    }
+}
+
+TEST_F(RenderTest, TheCeilingsOwnReductionIsReportedApart)
+{
+    // A 1 kHz sine at 0 dBFS for a second, quiet for one, loud again. The chain's Threshold takes
+    // some off with Attack 0, the ceiling at -6 dB the rest: the total stays 6 dB.
+    WriteMono("in.wav", Bursts(0.01, 1.0, 48000, 96000, 3.0)); // loud from 0 s and 2 s
+
+    struct Case
+    {
+        const char* mode;
+        const char* threshold;
+        double ceilingDb; // its part; -1: off
+    };
+    const Case cases[] = {
+        {"Sample peak", "0", 6.0},
+        {"True peak", "-3", 3.0},
+        {"Off", "-6", -1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        const RunResult run = RenderLimiter({"--json", "--set", "Attack=0", "--set",
+                                             std::string("Threshold=") + c.threshold, "--set",
+                                             std::string("Ceiling Mode=") + c.mode, "--set",
+                                             "Ceiling=-6", PathOf("in.wav"), PathOf("out.wav")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::map<std::string, std::string> report = Report(run);
+        EXPECT_NEAR(std::stod(report["gain_reduction/peak_db"]), 6.0, 0.1);
+        if (c.ceilingDb < 0.0)
+        {
+            EXPECT_EQ(report["ceiling_reduction"], "null");
+            continue;
+        }
+        EXPECT_LE(std::stod(report["output_levels/true_peak_dbtp"]), -5.95);
+        // The chain's soft knee leaves a little over its Threshold to the ceiling.
+        EXPECT_NEAR(std::stod(report["ceiling_reduction/peak_db"]), c.ceilingDb, 0.15);
+        // Limiting through the two loud seconds (the ceiling's release after each).
+        EXPECT_GE(std::stod(report["ceiling_reduction/limiting_seconds"]), 1.98);
+        EXPECT_LE(std::stod(report["ceiling_reduction/limiting_seconds"]), 2.5);
+    }
+}
+
+TEST_F(RenderTest, LoudnessTargetIsReachedUnderATruePeakCeiling)
+{
+    // A 1 kHz tone at -20 dBFS with 10 ms bursts at -2 dBFS four times a second (about
+    // -17.7 LUFS): -10 LUFS takes about 15 dB of Makeup Gain, and the ceiling takes the bursts.
+    WriteMono("in.wav", Bursts(0.1, 0.8, 480, 12000, 3.0));
+    const RunResult run = RenderLimiter(
+        {"--json", "--loudness", "-10", "--ceiling", "-2", PathOf("in.wav"), PathOf("out.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, std::string> report = Report(run);
+    EXPECT_NEAR(std::stod(report["output_levels/integrated_lufs"]), -10.0, 0.1);
+    EXPECT_LE(std::stod(report["output_levels/true_peak_dbtp"]), -1.95);
+    EXPECT_GT(std::stod(report["ceiling_reduction/peak_db"]), 1.0);
+    const double makeup = std::stod(report["mastering/makeup_gain_db"]);
+    EXPECT_GT(makeup, 0.0);
+    EXPECT_LT(makeup, 40.0);
+    EXPECT_EQ(report["mastering/ceiling_dbtp"], "-2.00");
+    EXPECT_GE(std::stoi(report["mastering/trial_renders"]), 2);
+
+    // What it cannot reach is one line and no output.
+    ASSERT_EQ(unlink(PathOf("out.wav").c_str()), 0);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--loudness", "-1"}, "cannot be reached: "},  // louder than any Makeup Gain makes it
+        {{"--loudness", "-40"}, "at 0 dB Makeup Gain"}, // quieter than no Makeup Gain
+        {{"--loudness", "-14", "--set", "makeup gain=3"}, "--loudness sets Makeup Gain itself"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--json", PathOf("in.wav"), PathOf("out.wav")});
+        const RunResult failed = RenderLimiter(arguments);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_NE(failed.err.find(c.message), std::string::npos) << failed.err;
+        EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"in.wav"});
+    }
 }

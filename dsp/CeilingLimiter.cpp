@@ -290,9 +290,9 @@ public:
         hold = 0;
     }
 
-    // One piece: in and ceiling (linear, per sample) n values; out n values, the input of
-    // latency samples before times the gain. Returns the lowest gain applied.
-    double process(const double* in, const double* ceiling, double* out, int n)
+    // One piece: in and limit (the ceiling, linear, per sample) n values; out n values, the input
+    // of latency samples before times the gain. Returns the lowest gain applied.
+    double process(const double* in, const double* limit, double* out, int n)
     {
         std::copy(in, in + n, x.data() + x_history);
         double* const new_need = need.data() + lookahead;
@@ -322,7 +322,7 @@ public:
         double* const new_bound = bound.data() + lookahead;
         for (int i = 0; i < n; ++i)
         {
-            const double c = ceiling[i];
+            const double c = limit[i];
             new_need[i] = c / std::max(peak[static_cast<std::size_t>(i)], c);
             new_bound[i] = c;
         }

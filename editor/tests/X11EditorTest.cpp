@@ -805,24 +805,7 @@ TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
                 Display* own = OpenTestDisplay();
                 if (own == nullptr)
                     return;
-                XWindowAttributes menu{};
-                for (int tries = 0; tries < 300 && !finished && menu.width == 0; ++tries)
-                {
-                    std::this_thread::sleep_for(10ms);
-                    Window root = 0, up = 0;
-                    Window* list = nullptr;
-                    unsigned count = 0;
-                    XQueryTree(own, DefaultRootWindow(own), &root, &up, &list, &count);
-                    for (unsigned i = 0; i < count; ++i)
-                    {
-                        XWindowAttributes a{};
-                        if (XGetWindowAttributes(own, list[i], &a) != 0 && a.override_redirect &&
-                            a.map_state == IsViewable)
-                            menu = a;
-                    }
-                    if (list != nullptr)
-                        XFree(list);
-                }
+                const XWindowAttributes menu = WaitForMenu(own, finished, 300);
                 if (menu.width > 0)
                 {
                     std::this_thread::sleep_for(100ms);

@@ -209,13 +209,6 @@ private:
     // Tells the host every stored parameter's value through the block's output changes (after
     // a preset load, so the host's controls follow the preset).
     void ReportParamValues(Steinberg::Vst::IParameterChanges* outputs, int32 offset);
-    // A host's normalised value as a parameter takes it: within 0..1 (a host past the ends
-    // would put a linear parameter past its range), a value that is not a number left for the
-    // parameter to make its maximum.
-    static double HostNormalized(double value)
-    {
-        return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-    }
     // The readings (output parameters) after the block, brought up to date, one point each at
     // offset 0.
     void ReportReadings(Steinberg::Vst::IParameterChanges& outputs);

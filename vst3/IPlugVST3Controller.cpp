@@ -128,7 +128,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
     IPlugParameter* param = Param(paramIdx);
     if (param->IsOutput())
         return kResultFalse;
-    param->SetFromNormalized(HostNormalized(value));
+    param->SetFromNormalized(value);
     // A change that moves the latency is applied now, so that the host hears of it at once; the
     // same value arriving with a block later changes nothing more.
     if (ParamAffectsLatency(paramIdx))

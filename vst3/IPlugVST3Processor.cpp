@@ -273,7 +273,6 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, int32 count,
         else if (IsPluginParam(id) && !Param(static_cast<int>(id))->IsOutput())
         {
             const int paramIdx = static_cast<int>(id);
-            value = HostNormalized(value);
             Param(paramIdx)->SetFromNormalized(value);
             if (IEditor* shown = Editor())
                 shown->SetControlsFromParam(paramIdx, value, true);

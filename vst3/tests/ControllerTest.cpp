@@ -9,8 +9,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
-#include <string>
-#include <vector>
 
 using namespace Steinberg;
 using namespace vst3host;
@@ -163,37 +161,6 @@ TEST(Controller, SetParamNormalizedStoresPluginParametersOnly)
     EXPECT_EQ(controller.getParamNormalized(77), 0.0);
 }
 
-// A host's value past either end (or not a number) leaves every parameter inside its range: the
-// ceiling's mode and level map linearly, so a value below 0 would reach below their minimum.
-TEST(Controller, HostValuesPastTheEndsStayInTheRange)
-{
-    const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule());
-    ASSERT_TRUE(plugin);
-    std::string error;
-    ASSERT_TRUE(plugin->Setup(48000.0, 64, Vst::kSample64, error)) << error;
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const Vst::ParamID id : {Vst::ParamID{0}, Vst::ParamID{5}, Vst::ParamID{6}})
-    {
-        for (const double value : {-inf, -0.5, 1.5, inf, std::numeric_limits<double>::quiet_NaN()})
-        {
-            SCOPED_TRACE(testing::Message() << "id " << id << " value " << value);
-            plugin->Controller()->setParamNormalized(id, value);
-            const double stored = plugin->Controller()->getParamNormalized(id);
-            EXPECT_GE(stored, 0.0);
-            EXPECT_LE(stored, 1.0);
-            EXPECT_EQ(stored, value < 0.5 ? 0.0 : 1.0); // not a number: the maximum
-            // The same through a block's parameter changes.
-            plugin->Controller()->setParamNormalized(id, 0.5);
-            plugin->AddParamPoint(id, 0, value);
-            std::vector<double> in(64, 0.0), out(64);
-            const double* input = in.data();
-            double* output = out.data();
-            ASSERT_EQ(plugin->Process64(&input, &output, 64), kResultOk);
-            EXPECT_EQ(plugin->Controller()->getParamNormalized(id), value < 0.5 ? 0.0 : 1.0);
-        }
-    }
-}
-
 TEST(Controller, UnitsAndPresetList)
 {
     const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule());
@@ -284,8 +251,6 @@ TEST(ControllerState, StoredValuesAreClampedAndNaNKeepsTheCurrentValue)
 {
     const std::unique_ptr<Vst3Plugin> plugin = MakeEffect(LoadModule());
     ASSERT_TRUE(plugin);
-    std::string error;
-    ASSERT_TRUE(plugin->Setup(48000.0, 64, Vst::kSample64, error)) << error;
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     ASSERT_EQ(plugin->SetState(Vst3StateSide::kController, Blob({-5.0, inf, nan, -inf, 55.0})),

@@ -23,12 +23,14 @@ for preset in linux-asan win64; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# Threads: the audio thread against presets, state and parameter writes from other threads,
+# Threads: the audio thread against presets, state and parameter writes from other threads
+# (and, for CLAP, against the editor's queued edits),
 # and a short soak (instances, state, editors and audio on their threads at once).
 echo "=== linux-tsan: concurrency"
 cmake --preset linux-tsan >/dev/null
-cmake --build --preset linux-tsan --target plugin_tests zarvo-soak
+cmake --build --preset linux-tsan --target plugin_tests zarvo-soak clap_tests
 ctest --test-dir build/linux-tsan/plugin -R '^Concurrency\.' --output-on-failure
+ctest --test-dir build/linux-tsan/clap -R '^ClapEditorEdits\.EditsDuringProcessing' --output-on-failure
 TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/zarvo-soak --seconds 10
 # Arbitrary state blobs, parameter queues and blocks, arbitrary PNG files, and arbitrary input
 # to the editor (with the gesture rules checked), each for a bounded time.

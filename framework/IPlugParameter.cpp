@@ -147,6 +147,9 @@ void IPlugParameter::SetFromNormalized(double x)
         plain = std::floor(plain / step + 0.5) * step;
     // Written so that a NaN fails the comparison and becomes the maximum.
     plain = maximum > plain ? plain : maximum;
+    // A curve of 1 (a linear parameter, a list) takes a negative x below the range; an even
+    // curve never does (x² ≥ 0), so this changes nothing for those.
+    plain = plain < minimum ? minimum : plain;
     SetValue(plain);
 }
 

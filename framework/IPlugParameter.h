@@ -77,8 +77,9 @@ public:
     }
 
     // [any thread] Sets the value from normalised x: x^curve mapped onto the range, rounded to
-    // the step for every kind but kParamContinuous, then capped at the maximum. There is no lower
-    // clamp (hosts pass 0..1); a result that is not a number becomes the maximum.
+    // the step for every kind but kParamContinuous, then kept inside the range (a negative x
+    // reaches below it only where the curve is odd, as for a list); a result that is not a
+    // number becomes the maximum.
     void SetFromNormalized(double x);
     // [any thread] Writes the plain value as given (the base clamps state values before).
     void SetValue(double plain) { value.store(plain, std::memory_order_relaxed); }

@@ -6,6 +6,8 @@
 ;   FILES    a generated include with the macros InstallBundleFiles and RemoveBundleFiles: one
 ;            File line per file of the bundle, and the matching Delete and RMDir lines
 ;   OUTFILE  the installer to write
+;   CLAP_FILE  (optional) the CLAP module, installed as ZarvoLimiter.clap into the 64-bit Common
+;            Files CLAP folder and removed again by the uninstaller (the folder stays)
 ; Runs silently with /S (the uninstaller too). An installed earlier or equal version is removed
 ; first by its own uninstaller, so its files go exactly as they came and one entry remains.
 
@@ -26,6 +28,7 @@ ManifestDPIAware true
 ; The bundle's place: the 64-bit Common Files folder, whatever the system calls it.
 !define BUNDLE_DIR "$COMMONFILES64\VST3\ZarvoLimiter x64.vst3"
 !define UNINSTALLER "Uninstall.exe"
+!define CLAP_DIR "$COMMONFILES64\CLAP"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -37,17 +40,17 @@ AllowSkipFiles off
 
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TITLE "${PRODUCT} ${VERSION}"
-!define MUI_WELCOMEPAGE_TEXT "This installs the ${PRODUCT} VST3 plug-in (64-bit) for all users \
-into$\r$\n$\r$\n$COMMONFILES64\VST3$\r$\n$\r$\nPlease close every host program that has the \
+!define MUI_WELCOMEPAGE_TEXT "This installs the ${PRODUCT} plug-in (64-bit, VST3 and CLAP) for all \
+users into$\r$\n$\r$\n$COMMONFILES64\VST3 and $COMMONFILES64\CLAP$\r$\n$\r$\nPlease close every host program that has the \
 plug-in loaded before you continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed. Your host lists it after its \
-next scan of the VST3 folder, under ${COMPANY}.$\r$\n$\r$\nTo remove it, use Installed apps \
+next scan of its VST3 or CLAP folder, under ${COMPANY}.$\r$\n$\r$\nTo remove it, use Installed apps \
 (Apps and Features) in Windows' settings."
 !insertmacro MUI_PAGE_FINISH
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the ${PRODUCT} plug-in (the folder ZarvoLimiter \
-x64.vst3 in $COMMONFILES64\VST3) and its uninstaller. Other plug-ins stay where they are."
+x64.vst3 in $COMMONFILES64\VST3, ZarvoLimiter.clap in $COMMONFILES64\CLAP) and its uninstaller. Other plug-ins stay where they are."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -123,6 +126,10 @@ Section "${PRODUCT}" SectionMain
   SectionIn RO
   Call RemoveInstalledVersion
   !insertmacro InstallBundleFiles
+!ifdef CLAP_FILE
+  SetOutPath "${CLAP_DIR}"
+  File "/oname=ZarvoLimiter.clap" "${CLAP_FILE}"
+!endif
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -143,6 +150,9 @@ SectionEnd
 ; VST3 folder and everything else in it stay.
 Section "Uninstall"
   !insertmacro RemoveBundleFiles
+!ifdef CLAP_FILE
+  Delete "${CLAP_DIR}\ZarvoLimiter.clap"
+!endif
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   RMDir "$PROGRAMFILES64\${COMPANY}"

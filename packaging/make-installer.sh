@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# packaging/make-installer.sh BUNDLE VERSION OUT.exe
+# packaging/make-installer.sh BUNDLE VERSION OUT.exe [CLAP]
 # Builds the Windows installer (packaging/ZarvoLimiter.nsi, makensis, 64-bit target) that installs
-# the bundle folder BUNDLE ("ZarvoLimiter x64.vst3") as version VERSION (three numbers).
+# the bundle folder BUNDLE ("ZarvoLimiter x64.vst3") as version VERSION (three numbers), and with
+# CLAP given that module file too (as ZarvoLimiter.clap in the Common Files CLAP folder).
 # The installer's file list and the uninstaller's are written from BUNDLE's contents here, so
 # the uninstaller removes exactly the files this installer brings.
 set -euo pipefail
@@ -11,8 +12,15 @@ die() {
   exit 1
 }
 
-(($# == 3)) || die "usage: make-installer.sh BUNDLE VERSION OUT.exe"
+(($# == 3 || $# == 4)) || die "usage: make-installer.sh BUNDLE VERSION OUT.exe [CLAP]"
 [ -d "$1" ] || die "$1 is not a folder"
+clap_define=()
+if (($# == 4)); then
+  [ -f "$4" ] || die "$4 is not a file"
+  clap="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"
+  case $clap in *[\$\"\`*?]*) die "the path $clap holds one of \$ \" \` * ?" ;; esac
+  clap_define=("-DCLAP_FILE=$clap")
+fi
 bundle=$(cd "$1" && pwd)
 version=$2
 out=$3
@@ -60,7 +68,7 @@ mapfile -t folders < <(cd "$bundle" && find . -type d | sed 's|^\./\{0,1\}||' | 
   echo '!macroend'
 } >"$files"
 
-makensis -V2 -WX -NOCD "-DVERSION=$version" "-DFILES=$files" "-DOUTFILE=$out" \
+makensis -V2 -WX -NOCD "-DVERSION=$version" "-DFILES=$files" "-DOUTFILE=$out" "${clap_define[@]}" \
   "$here/ZarvoLimiter.nsi" >"$work/makensis.log" || {
   cat "$work/makensis.log" >&2
   die "makensis failed"

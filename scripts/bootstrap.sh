@@ -16,6 +16,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev libxext-dev libxtst-dev
   libcairo2-dev libebur128-dev
   nsis zip unzip
+  lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
 )
 
 missing=()

@@ -11,5 +11,9 @@ for preset in linux win64; do
   # Without debug information: what users download (the build trees keep it for debugging).
   cmake --install "build/$preset" --prefix dist --strip >/dev/null
 done
+# The installs put the bundles, the CLAP modules and zarvo-render at the top of dist/.
+for clap in "ZarvoLimiter x64.clap" ZarvoLimiter.clap; do
+  [ -f "dist/$clap" ] || { echo "make-dist: dist/$clap is missing" >&2; exit 1; }
+done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
 packaging/package.sh dist "$version"

@@ -60,7 +60,7 @@ TEST(Parameter, CurveTwoMapping)
     EXPECT_EQ(param.Curve(), 2.0);
 }
 
-TEST(Parameter, SetFromNormalizedCapsOnlyAtTheTop)
+TEST(Parameter, SetFromNormalizedStaysInTheRange)
 {
     IPlugParameter param;
     param.DefineContinuous("Level", 0.0, 0.0, 100.0, 0.1);
@@ -72,7 +72,7 @@ TEST(Parameter, SetFromNormalizedCapsOnlyAtTheTop)
     const Case cases[] = {
         {1.5, 100.0},
         {std::numeric_limits<double>::quiet_NaN(), 100.0}, // not a number becomes the maximum
-        {-0.5, -50.0},                                     // no lower clamp
+        {-0.5, 0.0},                                       // kept at the bottom too
         {0.3, 0.3 * 100.0},                                // continuous: never snapped to the step
     };
     for (const Case& c : cases)

@@ -3,6 +3,8 @@
 //   module PATH        loads the VST3 module (bundle folder or library) through our host: the
 //                      factory's vendor, each class, then one instance of the effect set up and
 //                      given one block
+//   clap PATH          loads the CLAP module file through our CLAP host: the descriptor, then one
+//                      instance activated and given one block
 //   version FILE...    each file's version resource: the fixed file and product versions and
 //                      the strings of its first language
 //   entries            the uninstall entries of ZarvoLimiter (key or display name starting with
@@ -10,6 +12,8 @@
 //   quiet-uninstall    runs the entry's QuietUninstallString as Windows' settings do and waits
 //                      for that process (the caller waits for the copy it starts)
 // Exit code 0 when everything could be read, 1 otherwise (with a line on standard error).
+#include "claphost/ClapModule.h"
+#include "claphost/ClapPlugin.h"
 #include "vst3host/HostText.h"
 #include "vst3host/Vst3Module.h"
 #include "vst3host/Vst3Plugin.h"
@@ -217,6 +221,28 @@ int QuietUninstall()
     std::printf("%s: exit code %lu\n", Utf8(command).c_str(), code);
     return code == 0 ? 0 : 1;
 }
+int Clap(const std::string& path)
+{
+    std::string error;
+    const std::shared_ptr<claphost::ClapModule> module = claphost::ClapModule::Load(path, error);
+    if (!module)
+        return Fail(error);
+    const clap_plugin_factory_t& factory = module->Factory();
+    const clap_plugin_descriptor_t* d = factory.get_plugin_descriptor(&factory, 0);
+    if (d == nullptr)
+        return Fail("no descriptor");
+    std::printf("clap: %s; %s; %s; %s\n", d->id, d->name, d->vendor, d->version);
+    std::unique_ptr<claphost::ClapPlugin> plugin =
+        claphost::ClapPlugin::Create(module, d->id, error);
+    if (!plugin || !plugin->Activate(48000.0, 1, 512))
+        return Fail(error.empty() ? "activate failed" : error);
+    std::printf("parameters: %zu\n", plugin->ParamInfos().size());
+    std::vector<float> in(512, 0.5f);
+    std::vector<float> out(512, 0.0f);
+    const clap_process_status status = plugin->Process32(in.data(), out.data(), 512);
+    std::printf("block: %s\n", status == CLAP_PROCESS_CONTINUE ? "continue" : "failed");
+    return 0;
+}
 } // namespace
 
 int wmain(int count, wchar_t** arguments)
@@ -227,6 +253,8 @@ int wmain(int count, wchar_t** arguments)
     const std::wstring command = count > 1 ? args[1] : L"";
     if (command == L"module" && count == 3)
         return Module(Utf8(args[2]));
+    if (command == L"clap" && count == 3)
+        return Clap(Utf8(args[2]));
     if (command == L"version" && count >= 3)
     {
         int result = 0;
@@ -242,6 +270,6 @@ int wmain(int count, wchar_t** arguments)
     }
     if (command == L"quiet-uninstall" && count == 2)
         return QuietUninstall();
-    return Fail("usage: zarvo-install-probe module PATH | version FILE... | entries | "
+    return Fail("usage: zarvo-install-probe module PATH | clap PATH | version FILE... | entries | "
                 "quiet-uninstall");
 }

@@ -4,16 +4,17 @@
 # a Wine prefix made afresh in SCRATCH (removed again when the scenario passes). Everything runs
 # silently (/S), as a deployment tool would run it:
 #   install    every file of DIST's bundle lands in the 64-bit Common Files VST3 folder with the
-#              same bytes, the uninstaller in Program Files\Vostrel\ZarvoLimiter, one uninstall
+#              same bytes, the CLAP module in its CLAP folder as ZarvoLimiter.clap (and loads in
+#              our CLAP host), the uninstaller in Program Files\Vostrel\ZarvoLimiter, one uninstall
 #              entry with its values in the 64-bit registry view only; the installed module
 #              loads in our host and offers the limiter; the version resources of the module,
 #              the installer and the uninstaller
 #   reinstall  an installer of another version, built here from a changed bundle (one file
-#              altered, one more), then this one, then this one again: each time one entry and
-#              exactly the last installer's files and uninstaller
-#   uninstall  with another plug-in and a loose file planted in the VST3 folder, the entry's
-#              QuietUninstallString removes every file, folder and registry entry of ours and
-#              leaves the VST3 folder with exactly what was planted
+#              altered, one more) and a changed CLAP file, then this one, then this one again:
+#              each time one entry and exactly the last installer's files and uninstaller
+#   uninstall  with another plug-in and a loose file planted in the VST3 and CLAP folders, the
+#              entry's QuietUninstallString removes every file, folder and registry entry of ours
+#              and leaves both folders with exactly what was planted
 # PROBE is zarvo-install-probe.exe, which reads the registry, version resources and the module
 # the way Windows and a host do. Exits 77 (skipped) when DIST has no installer of VERSION
 # (scripts/make-dist.sh makes it).
@@ -36,6 +37,9 @@ export WINEPREFIX="$ZARVO_WINEPREFIX" WINEDEBUG=-all
 drive_c="$WINEPREFIX/drive_c"
 vst3="$drive_c/Program Files/Common Files/VST3"
 bundle="ZarvoLimiter x64.vst3"
+clap_dir="$drive_c/Program Files/Common Files/CLAP"
+dist_clap="$dist/ZarvoLimiter x64.clap"
+win_clap='C:\Program Files\Common Files\CLAP\ZarvoLimiter.clap'
 uninstaller="$drive_c/Program Files/Vostrel/ZarvoLimiter/Uninstall.exe"
 win_vst3='C:\Program Files\Common Files\VST3'
 win_uninstaller='C:\Program Files\Vostrel\ZarvoLimiter\Uninstall.exe'
@@ -55,8 +59,12 @@ install() { wine_wait "$1" /S || fail "$(basename "$1") /S ended with code $?"; 
 expect_bundle() {
   expect "the installed bundle ($2)" "" "$(diff -r "$1" "$vst3/$bundle" 2>&1)"
 }
-# KiB of a folder's files, each rounded up, as the installer counts its section.
-kib() { find "$1" -type f -printf '%s\n' | awk '{k += int(($1 + 1023) / 1024)} END {print k}'; }
+# The installed CLAP file against the one the installer was made from.
+expect_clap() {
+  cmp -s "$1" "$clap_dir/ZarvoLimiter.clap" || fail "the installed ZarvoLimiter.clap ($2) differs"
+}
+# KiB of the files in folders and of files, each rounded up, as the installer counts its section.
+kib() { find "$@" -type f -printf '%s\n' | awk '{k += int(($1 + 1023) / 1024)} END {print k}'; }
 entry() { # entry VERSION KIB
   cat <<EOF
 64-bit view: ZarvoLimiter
@@ -89,8 +97,14 @@ case $case in
 install)
   install "$setup"
   expect_bundle "$dist/$bundle" "$version"
+  expect_clap "$dist_clap" "$version"
+  expect "the CLAP folder" "ZarvoLimiter.clap" "$(ls "$clap_dir" 2>&1)"
+  expect "the installed CLAP module in our host" "clap: com.vostrel.zarvolimiter; ZarvoLimiter; Vostrel; $version
+parameters: 9
+block: continue" "$(probe clap "$win_clap")"
   expect "the uninstaller's folder" "Uninstall.exe" "$(ls "$(dirname "$uninstaller")" 2>&1)"
-  expect "the uninstall entries" "$(entry "$version" "$(kib "$dist/$bundle")")" "$(probe entries)"
+  expect "the uninstall entries" "$(entry "$version" "$(kib "$dist/$bundle" "$dist_clap")")" \
+    "$(probe entries)"
   expect "the installed module in our host" "vendor: Vostrel
 class: ZarvoLimiter; Audio Module Class; Fx|Dynamics; $version
 instance: ZarvoLimiter; 1 in, 1 out; parameters Preset, Bypass, Attack, Release, Threshold, Softness, Makeup Gain, Ceiling Mode, Ceiling, Gain Reduction
@@ -118,17 +132,23 @@ reinstall)
   cp -r "$dist/$bundle" "$old"
   printf '\n' >>"$old/Contents/Resources/moduleinfo.json"
   echo "only in $other" >"$old/Contents/Resources/Old.txt"
+  old_clap="$scratch/old/ZarvoLimiter x64.clap"
+  cp "$dist_clap" "$old_clap"
+  printf 'only in %s' "$other" >>"$old_clap"
   old_setup="$scratch/ZarvoLimiter-$other-win64-setup.exe"
-  "$here/../make-installer.sh" "$old" "$other" "$old_setup"
+  "$here/../make-installer.sh" "$old" "$other" "$old_setup" "$old_clap"
   install "$old_setup"
   expect_bundle "$old" "$other"
-  expect "the uninstall entries after $other" "$(entry "$other" "$(kib "$old")")" "$(probe entries)"
+  expect_clap "$old_clap" "$other"
+  expect "the uninstall entries after $other" "$(entry "$other" "$(kib "$old" "$old_clap")")" \
+    "$(probe entries)"
   for round in "$version over $other" "$version over $version"; do
     install "$setup"
     expect_bundle "$dist/$bundle" "$round"
+    expect_clap "$dist_clap" "$round"
     expect "the uninstaller's folder ($round)" "Uninstall.exe" \
       "$(ls "$(dirname "$uninstaller")" 2>&1)"
-    expect "the uninstall entries ($round)" "$(entry "$version" "$(kib "$dist/$bundle")")" \
+    expect "the uninstall entries ($round)" "$(entry "$version" "$(kib "$dist/$bundle" "$dist_clap")")" \
       "$(probe entries)"
     expect "the uninstaller's version resource ($round)" \
       "$(installer_version "$win_uninstaller" "$version")" "$(probe version "$win_uninstaller")"
@@ -142,10 +162,16 @@ uninstall)
   echo "a note" >"$planted/readme.txt"
   mkdir -p "$vst3"
   cp -r "$planted/." "$vst3/"
+  planted_clap="$scratch/planted-clap"
+  mkdir -p "$planted_clap" "$clap_dir"
+  echo "another CLAP plug-in" >"$planted_clap/Other.clap"
+  cp -r "$planted_clap/." "$clap_dir/"
   install "$setup"
   [ -f "$vst3/$bundle/Contents/x86_64-win/$bundle" ] || fail "the install put no module in place"
+  [ -f "$clap_dir/ZarvoLimiter.clap" ] || fail "the install put no CLAP module in place"
   probe quiet-uninstall >/dev/null
   expect "the VST3 folder after the uninstall" "" "$(diff -r "$planted" "$vst3" 2>&1)"
+  expect "the CLAP folder after the uninstall" "" "$(diff -r "$planted_clap" "$clap_dir" 2>&1)"
   expect "files and folders of ours after the uninstall" "" \
     "$(cd "$drive_c" && find . \( -iname '*zarvo*' -o -iname '*vostrel*' \) | LC_ALL=C sort)"
   expect "the uninstall entries after the uninstall" "" "$(probe entries)"

@@ -149,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         default:
         {
             const auto stream = vst3host::MakeHostObject<vst3host::HostStream>();
-            if (plug->getState(stream.get()) != kResultOk || stream->Bytes().size() != 44)
+            // The chunk and the bypass flag, then the ceiling's record while it is not at its
+            // defaults.
+            if (plug->getState(stream.get()) != kResultOk || stream->Bytes().size() < 44)
                 std::abort();
             break;
         }

@@ -111,6 +111,7 @@ bool ICeilingControl::Draw(IGraphics& graphics)
     IRectangle level(ICeilingLayout::kModeLeft, kTextTop, ICeilingLayout::kTextRight,
                      ICeilingLayout::Area().bottom);
     bool drawn = graphics.MeasureText(textStyle, levelText.c_str(), level);
+    levelLeft = level.left;
     drawn = graphics.DrawStyledText(textStyle, levelText.c_str(), level) && drawn;
     const IRectangle mode(ICeilingLayout::kModeLeft, kTextTop, level.left - kGap,
                           ICeilingLayout::Area().bottom);
@@ -180,7 +181,7 @@ bool ICeilingLevelControl::Draw(IGraphics&)
 
 bool ICeilingLevelControl::HitTest(int x, int y) const
 {
-    return ceiling.On() && IKnobControl::HitTest(x, y);
+    return ceiling.On() && x >= ceiling.LevelLeft() - 1 && IKnobControl::HitTest(x, y);
 }
 
 void ICeilingLevelControl::OnMouseDrag(int x, int y, int dx, int dy, const IMouseModifiers& mods)

@@ -44,6 +44,9 @@ public:
     std::string LevelText() const;
     // The whole text shown: "CEILING OFF", or the mode and the level ("TP -1.0 dB").
     std::string ShownText() const;
+    // [UI thread] Where the level's text begins as last drawn (ICeilingLayout::kLevelLeft before
+    // the first drawing): the level takes the mouse from there, the mode's name left of it.
+    int LevelLeft() const { return levelLeft; }
     // The styles of the mode and of the level texts.
     ITextStyle& ModeStyle() { return modeStyle; }
     ITextStyle& LevelStyle() { return textStyle; }
@@ -52,10 +55,12 @@ private:
     IBitmapStrip background;
     ITextStyle modeStyle;
     std::atomic<bool> levelSeen{false};
+    int levelLeft = ICeilingLayout::kLevelLeft;
     bool pressed = false;
 };
 
-// The ceiling's level over its text while the ceiling is on (no hit otherwise): bound to the level,
+// The ceiling's level over its text while the ceiling is on (no hit otherwise, nor left of the
+// level's text): bound to the level,
 // it draws nothing and edits like a knob, its full range over ICeilingLayout::kSweepPixels of
 // vertical drag (ten times that with shift or control). The press's edit is the editor's; a
 // wheel turn or a double click (back to the level's default) outside a press is an edit of its

@@ -14,8 +14,9 @@ struct ICeilingLayout
     static IRectangle TextArea() { return IRectangle(kBlankRight, 1, 368, 12); }
     // The empty stretch of the band the erase copies from.
     static IRectangle Blank() { return IRectangle(kBlankLeft, 1, kBlankRight, 12); }
-    // Where the level sits and takes drags, the wheel and double clicks while the ceiling is on;
-    // the rest of the area opens the mode menu.
+    // Where the level sits and takes drags, the wheel and double clicks while the ceiling is on
+    // (from where its text begins, at the longest text from kLevelLeft); the rest of the area
+    // opens the mode menu.
     static IRectangle LevelArea() { return IRectangle(kLevelLeft, 0, 369, 12); }
 
     static constexpr int kBlankLeft = 284;

@@ -158,6 +158,15 @@ TEST_F(CeilingControl, AClickOpensTheModeMenuAndItsChoiceIsOneEditOfTheMode)
     EXPECT_EQ(TakeLog(), (Log{"begin 0", "end 0"}));
     EXPECT_EQ(Mode(), 2.0);
 
+    // Drawn, the mode's name ends just before the level's text: a click on its right end opens
+    // the menu too.
+    Draw();
+    ASSERT_GT(ceiling->LevelLeft(), ICeilingLayout::kLevelLeft); // "-1.0 dB" is not the longest
+    editor->MouseDown(ceiling->LevelLeft() - 3, kY, Left());
+    editor->MouseUp(ceiling->LevelLeft() - 3, kY, IMouseModifiers());
+    EXPECT_EQ(editor->Popups().size(), 3u);
+    TakeLog();
+
     // A press released off the control, a right press, or a press on the level open none.
     editor->SetPopupChoice(0);
     editor->MouseDown(kModeX, kY, Left());
@@ -168,7 +177,7 @@ TEST_F(CeilingControl, AClickOpensTheModeMenuAndItsChoiceIsOneEditOfTheMode)
     editor->MouseUp(kModeX, kY, IMouseModifiers());
     editor->MouseDown(kLevelX, kY, Left());
     editor->MouseUp(kLevelX, kY, IMouseModifiers());
-    EXPECT_EQ(editor->Popups().size(), 2u);
+    EXPECT_EQ(editor->Popups().size(), 3u);
     EXPECT_EQ(Mode(), 2.0);
 }
 

@@ -14,7 +14,9 @@
 // level's display text with its unit ("-1.0 dB").
 //
 // A left click (press and release on the control, outside the level while on) opens a menu of the
-// modes; the choice is sent within the press's edit of the mode. The level's drags, wheel and
+// modes below the texts; the choice is sent within the press's edit of the mode, which the editor
+// opened at the press and ends after the release. Neither the wheel nor a double click changes
+// the mode. The level's drags, wheel and
 // double click go to its companion ICeilingLevelControl, which lies over the level.
 class ICeilingControl : public IControl
 {
@@ -26,7 +28,6 @@ public:
     bool Draw(IGraphics& graphics) override;
     void OnMouseDown(int x, int y, const IMouseModifiers& mods) override;
     void OnMouseUp(int x, int y, const IMouseModifiers& mods) override;
-    // The mode comes from its menu only: neither changes it.
     void OnMouseDoubleClick(int x, int y, const IMouseModifiers& mods) override;
     void OnMouseWheel(int x, int y, const IMouseModifiers& mods, int delta) override;
     // [any thread] A mode from the plug-in is stored as the entry the parameter takes from it (a
@@ -60,11 +61,11 @@ private:
 };
 
 // The ceiling's level over its text while the ceiling is on (no hit otherwise, nor left of the
-// level's text): bound to the level,
-// it draws nothing and edits like a knob, its full range over ICeilingLayout::kSweepPixels of
-// vertical drag (ten times that with shift or control). The press's edit is the editor's; a
-// wheel turn or a double click (back to the level's default) outside a press is an edit of its
-// own. Each value sent is also shown by the ceiling control (borrowed, owned by the same editor).
+// level's text): bound to the level, it draws nothing and edits like a knob, its full range over
+// ICeilingLayout::kSweepPixels of vertical drag (ten times that with shift or control). The press's
+// edit is the editor's; a wheel turn or a double click (back to the level's default) outside a
+// press is an edit of its own. Each value sent is also shown by the ceiling control (borrowed,
+// owned by the same editor).
 class ICeilingLevelControl : public IKnobControl
 {
 public:

@@ -160,6 +160,13 @@ void ICeilingControl::SetAuxValueFromParam(int k, double normalized)
         IControl::SetAuxValueFromParam(k, normalized);
 }
 
+void ICeilingControl::OnTimerTick(double)
+{
+    const IGraphics* graphics = Editor();
+    if (pressed && (graphics == nullptr || graphics->GetControl(graphics->MouseCapture()) != this))
+        pressed = false;
+}
+
 void ICeilingControl::OnMouseDoubleClick(int, int, const IMouseModifiers&) {}
 
 void ICeilingControl::OnMouseWheel(int, int, const IMouseModifiers&, int) {}

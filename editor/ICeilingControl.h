@@ -30,6 +30,9 @@ public:
     void OnMouseUp(int x, int y, const IMouseModifiers& mods) override;
     void OnMouseDoubleClick(int x, int y, const IMouseModifiers& mods) override;
     void OnMouseWheel(int x, int y, const IMouseModifiers& mods, int delta) override;
+    // A press that lost the mouse (another button pressed meanwhile ended its edit) opens no menu
+    // at a later release.
+    void OnTimerTick(double seconds) override;
     // [any thread] A mode from the plug-in is stored as the entry the parameter takes from it (a
     // host's value between two entries shows the mode that runs).
     void SetValueFromParam(double normalized) override;

@@ -179,6 +179,14 @@ TEST_F(CeilingControl, AClickOpensTheModeMenuAndItsChoiceIsOneEditOfTheMode)
     editor->MouseUp(kLevelX, kY, IMouseModifiers());
     EXPECT_EQ(editor->Popups().size(), 3u);
     EXPECT_EQ(Mode(), 2.0);
+
+    // A press whose edit another button's press ended opens no menu at a later release there.
+    editor->MouseDown(kModeX, kY, Left());
+    editor->MouseDown(100, 50, right);
+    editor->MouseUp(100, 50, IMouseModifiers());
+    editor->TimerTick(1.0);
+    editor->MouseUp(kModeX, kY, IMouseModifiers());
+    EXPECT_EQ(editor->Popups().size(), 3u);
 }
 
 TEST_F(CeilingControl, ADragMovesTheLevelOnlyWhileOnGearedLikeTheKnobs)

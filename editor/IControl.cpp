@@ -210,6 +210,12 @@ double IControl::AuxValue(int k) const
     return aux[static_cast<std::size_t>(k)]->value.load(std::memory_order_relaxed);
 }
 
+void IControl::SetAuxValue(int k, double normalized)
+{
+    if (k >= 0 && k < AuxParamCount())
+        aux[static_cast<std::size_t>(k)]->value.store(normalized, std::memory_order_relaxed);
+}
+
 void IControl::SetLimits(double lower, double upper)
 {
     lowerLimit = lower;

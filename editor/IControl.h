@@ -106,6 +106,9 @@ public:
     void AddAuxParam(int auxParamIdx);
     // The value of auxiliary binding k, 0 outside the bindings.
     double AuxValue(int k) const;
+    // Sets the value of auxiliary binding k without marking anything (ignored outside the
+    // bindings).
+    void SetAuxValue(int k, double normalized);
 
     // --- State ----------------------------------------------------------------------------------
     double Value() const { return value.load(std::memory_order_relaxed); }

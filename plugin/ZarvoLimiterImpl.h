@@ -3,6 +3,7 @@
 #include "ZarvoVersion.h"
 #include "dsp/ElementwiseLoops.h"
 #include "editor/IBitmapControl.h"
+#include "editor/ICeilingControl.h"
 #include "editor/IGraphicsPlatform.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
@@ -22,6 +23,7 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
     auto graphics = std::make_unique<IGraphicsPlatform>(*this, kEditorWidth, kEditorHeight, 25);
     graphics->SetModuleInstance(PublishedModuleHandle());
     graphics->AddBackground(101, "resources/img/Background.png");
+    const IBitmapStrip background = graphics->LoadBitmapStrip(101, "resources/img/Background.png");
     const IBitmapStrip knob = graphics->LoadBitmapStrip(102, "resources/img/KNB02uni43.png", 43);
     const ITextStyle valueText("Verdana", 10, IColorArgb::Black(), ITextStyle::kStyleBold,
                                ITextStyle::kAlignCenter, 0, ITextStyle::kQualityDefault,
@@ -40,6 +42,12 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
     graphics->AddControl(std::make_unique<IReductionMeterControl>(this, reductionMeter));
     // The resize grip in the bottom-right corner, over the ridges the background draws.
     graphics->AddControl(std::make_unique<IResizeGripControl>(this));
+    // The output ceiling right of the meter, and the handle over its level.
+    auto ceilingControl =
+        std::make_unique<ICeilingControl>(this, kCeilingMode, kCeiling, background);
+    auto level = std::make_unique<ICeilingLevelControl>(this, kCeiling, *ceilingControl);
+    graphics->AddControl(std::move(ceilingControl));
+    graphics->AddControl(std::move(level));
     return graphics;
 }
 

@@ -9,19 +9,14 @@
 #include <string>
 #include <vector>
 
-// A plug-in base that writes every host notice the editor causes into one log, with two
-// parameters: 0 "Gain", continuous 0..10 dB in steps of 0.1 (value 5), and 1 "Mode", a list
-// of three named entries (value 1).
-class EditorTestPlug : public IPlugBase
+// A plug-in base of `paramCount` parameters that writes every host notice the editor causes into
+// one log.
+class LoggingTestPlug : public IPlugBase
 {
 public:
-    EditorTestPlug() : IPlugBase(2, "1-1", 1, "Test", "", "Maker", 0x00010000, 1, 2, 1)
+    explicit LoggingTestPlug(int paramCount)
+        : IPlugBase(paramCount, "1-1", 1, "Test", "", "Maker", 0x00010000, 1, 2, 1)
     {
-        Param(0)->DefineContinuous("Gain", 5.0, 0.0, 10.0, 0.1, "dB");
-        Param(1)->DefineList("Mode", 1, 3);
-        Param(1)->SetValueText(0, "Soft");
-        Param(1)->SetValueText(1, "Hard");
-        Param(1)->SetValueText(2, "Brick");
     }
     void NotifyHostEditBegin(int paramIdx) override { Log("begin", paramIdx); }
     void NotifyHostParamValue(int paramIdx, double) override { Log("perform", paramIdx); }
@@ -46,6 +41,21 @@ private:
     void Log(const char* what, int paramIdx)
     {
         log.push_back(std::string(what) + " " + std::to_string(paramIdx));
+    }
+};
+
+// Two parameters: 0 "Gain", continuous 0..10 dB in steps of 0.1 (value 5), and 1 "Mode", a list
+// of three named entries (value 1).
+class EditorTestPlug : public LoggingTestPlug
+{
+public:
+    EditorTestPlug() : LoggingTestPlug(2)
+    {
+        Param(0)->DefineContinuous("Gain", 5.0, 0.0, 10.0, 0.1, "dB");
+        Param(1)->DefineList("Mode", 1, 3);
+        Param(1)->SetValueText(0, "Soft");
+        Param(1)->SetValueText(1, "Hard");
+        Param(1)->SetValueText(2, "Brick");
     }
 };
 

@@ -760,3 +760,111 @@ TEST_F(X11Editor, DraggingTheGripResizesTheWindowThroughTheHost)
     // No edit reached the host: the grip has no parameter.
     EXPECT_TRUE(Edits().empty());
 }
+
+namespace
+{
+// Pixels of the ceiling's mode name (the accent amber) in a window picture at a whole scale.
+int AmberInCeiling(const std::vector<std::uint32_t>& pixels, int scale)
+{
+    int amber = 0;
+    for (int y = 0; y < 12 * scale; ++y)
+        for (int x = 281 * scale; x < 369 * scale; ++x)
+        {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * 369 * scale + x];
+            amber += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) > 100 && (p & 0xFF) < 90;
+        }
+    return amber;
+}
+} // namespace
+
+// The ceiling's control in the real window: a click opens its menu, whose last entry turns the
+// true-peak ceiling on in one edit of the mode; the mode's name then shows, and a drag on the
+// level moves it in one edit of the level. At 1× and 2×; with ZARVO_CEILING_SHOTS naming a
+// folder, the window at rest, with the menu open and on is written there.
+TEST_F(X11Editor, TheCeilingsMenuTurnsItOnAndADragMovesItsLevel)
+{
+    constexpr Vst::ParamID kModeId = 5;
+    constexpr Vst::ParamID kLevelId = 6;
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(Attach(static_cast<float>(scale)));
+        const int w = 369 * scale;
+        const int h = 100 * scale;
+        const std::vector<std::uint32_t> off = Capture(w, h);
+        EXPECT_EQ(AmberInCeiling(off, scale), 0);
+        EXPECT_TRUE(WritePngInto("ZARVO_CEILING_SHOTS",
+                                 "x11-ceiling-off-" + std::to_string(scale) + "x.png", off, w, h));
+
+        // Someone waits for the menu on a connection of their own, takes a picture of the
+        // screen and clicks its last row.
+        std::atomic<bool> finished{false};
+        std::thread person(
+            [&]
+            {
+                Display* own = OpenTestDisplay();
+                if (own == nullptr)
+                    return;
+                const XWindowAttributes menu = WaitForMenu(own, finished, 300);
+                if (menu.width > 0)
+                {
+                    std::this_thread::sleep_for(100ms);
+                    const int sw = 560 * scale;
+                    const int sh = 130 * scale;
+                    if (XImage* image = XGetImage(own, DefaultRootWindow(own), 0, 0, sw, sh,
+                                                  AllPlanes, ZPixmap))
+                    {
+                        std::vector<std::uint32_t> screen;
+                        for (int y = 0; y < sh; ++y)
+                            for (int x = 0; x < sw; ++x)
+                                screen.push_back(
+                                    static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+                        XDestroyImage(image);
+                        EXPECT_TRUE(WritePngInto(
+                            "ZARVO_CEILING_SHOTS",
+                            "x11-ceiling-menu-" + std::to_string(scale) + "x.png", screen, sw, sh));
+                    }
+                    XTestFakeMotionEvent(own, DefaultScreen(own), menu.x + menu.width / 2,
+                                         menu.y + menu.height - 4 * scale, 0);
+                    XTestFakeButtonEvent(own, Button1, True, 0);
+                    XTestFakeButtonEvent(own, Button1, False, 0);
+                    XSync(own, False);
+                }
+                XCloseDisplay(own);
+            });
+        Click(300 * scale, 6 * scale);
+        finished = true;
+        person.join();
+        const std::vector<Edit> chosen = Edits();
+        ASSERT_EQ(chosen.size(), 3u);
+        ExpectEdit(chosen[0], Edit::kBegin, kModeId);
+        ExpectEdit(chosen[1], Edit::kPerform, kModeId, 1.0);
+        ExpectEdit(chosen[2], Edit::kEnd, kModeId);
+
+        loop->FireTimers();
+        loop->FireTimers();
+        Pump();
+        const std::vector<std::uint32_t> on = Capture(w, h);
+        EXPECT_GT(AmberInCeiling(on, scale), 4 * scale * scale);
+        EXPECT_TRUE(WritePngInto("ZARVO_CEILING_SHOTS",
+                                 "x11-ceiling-tp-" + std::to_string(scale) + "x.png", on, w, h));
+
+        // 32 layout pixels down on the level: 2.5 dB down.
+        Pause();
+        plugin->Handler().Clear();
+        MoveTo(345 * scale, 6 * scale);
+        Button(Button1, true);
+        MoveTo(345 * scale, 38 * scale);
+        Button(Button1, false);
+        const std::vector<Edit> dragged = Edits();
+        ASSERT_GE(dragged.size(), 3u);
+        ExpectEdit(dragged.front(), Edit::kBegin, kLevelId);
+        ExpectEdit(dragged[dragged.size() - 2], Edit::kPerform, kLevelId, Normalized(6, -3.5));
+        ExpectEdit(dragged.back(), Edit::kEnd, kLevelId);
+        Detach();
+        // A fresh plug-in, with its ceiling off, for the next scale.
+        plugin.reset();
+        plugin = MakeEffect(LoadModule());
+        ASSERT_TRUE(plugin);
+    }
+}

@@ -94,24 +94,7 @@ protected:
                 Display* own = OpenTestDisplay();
                 if (own == nullptr)
                     return;
-                XWindowAttributes found{};
-                for (int tries = 0; tries < 200 && !finished && found.width == 0; ++tries)
-                {
-                    std::this_thread::sleep_for(10ms);
-                    Window root = 0, up = 0;
-                    Window* list = nullptr;
-                    unsigned count = 0;
-                    XQueryTree(own, DefaultRootWindow(own), &root, &up, &list, &count);
-                    for (unsigned i = 0; i < count; ++i)
-                    {
-                        XWindowAttributes a{};
-                        if (XGetWindowAttributes(own, list[i], &a) != 0 && a.override_redirect &&
-                            a.map_state == IsViewable)
-                            found = a;
-                    }
-                    if (list != nullptr)
-                        XFree(list);
-                }
+                const XWindowAttributes found = WaitForMenu(own, finished, 200);
                 if (found.width > 0)
                     user(own, found.x, found.y, found.width, found.height);
                 XCloseDisplay(own);

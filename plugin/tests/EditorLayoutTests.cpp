@@ -2,6 +2,7 @@
 // show before anything has moved.
 #include "TestLimiter.h"
 #include "editor/IBitmapControl.h"
+#include "editor/ICeilingControl.h"
 #include "editor/IGraphics.h"
 #include "editor/IKnobMultiControl.h"
 #include "editor/IKnobMultiControlText.h"
@@ -22,14 +23,14 @@ IGraphics& EditorOf(TestLimiter& limiter)
 }
 } // namespace
 
-TEST(EditorLayout, BackgroundFiveKnobsTheMeterAndTheGripInDrawingOrder)
+TEST(EditorLayout, BackgroundFiveKnobsTheMeterTheGripAndTheCeilingInDrawingOrder)
 {
     TestLimiter limiter;
     IGraphics& editor = EditorOf(limiter);
     EXPECT_EQ(editor.Width(), 369);
     EXPECT_EQ(editor.Height(), 100);
     EXPECT_EQ(editor.FrameRate(), 25);
-    ASSERT_EQ(editor.ControlCount(), 8);
+    ASSERT_EQ(editor.ControlCount(), 10);
 
     auto* background = dynamic_cast<IBitmapControl*>(editor.GetControl(0));
     ASSERT_NE(background, nullptr);
@@ -93,13 +94,33 @@ TEST(EditorLayout, BackgroundFiveKnobsTheMeterAndTheGripInDrawingOrder)
     EXPECT_EQ(meter->ParamIdx(), -1);
     EXPECT_EQ(editor.FindControl(150, 5), 0);
 
-    // Last, the resize grip in the bottom-right corner, clear of the Makeup Gain knob's text.
+    // Then the resize grip in the bottom-right corner, clear of the Makeup Gain knob's text.
     auto* grip = dynamic_cast<IResizeGripControl*>(editor.GetControl(7));
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->ParamIdx(), -1);
     EXPECT_EQ(editor.FindControl(368, 99), 7);
     EXPECT_EQ(editor.FindControl(354, 95), 0);
     EXPECT_FALSE(grip->DrawArea().Meets(editor.GetControl(5)->DrawArea()));
+
+    // Last, the ceiling right of the meter: the mode with the level as its auxiliary, and the
+    // level's handle over it, which takes the mouse only while the ceiling is on.
+    auto* ceiling = dynamic_cast<ICeilingControl*>(editor.GetControl(8));
+    ASSERT_NE(ceiling, nullptr);
+    EXPECT_EQ(ceiling->DrawArea(), IRectangle(281, 0, 369, 12));
+    EXPECT_EQ(ceiling->ParamIdx(), ZarvoLimiter::kCeilingMode);
+    ASSERT_EQ(ceiling->AuxParamCount(), 1);
+    EXPECT_EQ(ceiling->AuxParamIdx(0), ZarvoLimiter::kCeiling);
+    EXPECT_EQ(ceiling->ShownText(), "CEILING OFF");
+    auto* level = dynamic_cast<ICeilingLevelControl*>(editor.GetControl(9));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->ParamIdx(), ZarvoLimiter::kCeiling);
+    EXPECT_EQ(editor.FindControl(350, 6), 8);
+    // As process applies host changes of both.
+    editor.SetControlsFromParam(ZarvoLimiter::kCeilingMode, 2.0, false);
+    editor.SetControlsFromParam(ZarvoLimiter::kCeiling, -3.5, false);
+    EXPECT_EQ(ceiling->ShownText(), "TP -3.5 dB");
+    EXPECT_EQ(editor.FindControl(350, 6), 9);
+    EXPECT_EQ(editor.FindControl(300, 6), 8);
 }
 
 TEST(EditorLayout, PicturesComeFromTheModulesResources)

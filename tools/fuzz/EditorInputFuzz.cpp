@@ -213,6 +213,13 @@ void Scale(Session& s, Script& script)
         Fail("the window's size does not follow the scale");
 }
 
+// What the next popup menus choose (the headless window answers them at once): u8 modulo 4,
+// less one; −1 dismisses them.
+void Choice(Session& s, Script& script)
+{
+    s.editor->SetPopupChoice(script.Take<std::uint8_t>() % 4 - 1);
+}
+
 using Event = void (*)(Session&, Script&);
 // The event kinds in the order of their kind numbers, with their operands.
 const Event kEvents[] = {
@@ -230,8 +237,9 @@ const Event kEvents[] = {
     Draw,        // 10: one timer tick
     Reopen,      // 11: the view removed and released, a new one made and its window opened
     Scale,       // 12: u8 factor choice: setContentScaleFactor on the view
+    Choice,      // 13: u8: the item later popups choose (modulo 4, less one: −1 dismisses)
 };
-constexpr int kKindSlots = 16; // kinds 13 to 15 do nothing yet
+constexpr int kKindSlots = 16; // kinds 14 and 15 do nothing yet
 
 } // namespace
 

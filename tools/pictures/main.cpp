@@ -1,7 +1,8 @@
 // zarvo-pictures: draws the editor's background (369 x 100, RGB, with the reduction meter's empty
-// groove and scale in the header band) and its knob strip (43 frames of 43 x 43, RGBA, stacked
-// top to bottom) with cairo at 1x, 1.5x, 2x and 3x, checks what it wrote, and on request writes
-// previews of the composed editor for a person to look at.
+// groove and scale and the output ceiling's at-rest text in the header band) and its knob strip
+// (43 frames of 43 x 43, RGBA, stacked top to bottom) with cairo at 1x, 1.5x, 2x and 3x, checks
+// what it wrote, and on request writes previews of the composed editor for a person to look at.
+#include "editor/ICeilingLayout.h"
 #include "editor/IReductionMeterScale.h"
 #include "editor/IResizeGripControl.h"
 
@@ -284,6 +285,17 @@ void DrawReductionMeter(cairo_t* cr)
     ShowAt(cr, "GR", Scale::Area().left + 1, groove.bottom + 1);
 }
 
+// The output ceiling's control at rest (see ICeilingLayout): its off text in the header's small
+// quiet ink, right-aligned, leaving the band's empty stretch that the control copies from.
+void DrawCeilingAtRest(cairo_t* cr)
+{
+    using Layout = ICeilingLayout;
+    SetFont(cr, Layout::kEmHeight, false);
+    SetColour(cr, kHeaderInk, 0.55);
+    ShowAt(cr, Layout::kOffText, Layout::kTextRight - TextWidth(cr, Layout::kOffText),
+           Layout::kBaseline);
+}
+
 void DrawHeader(cairo_t* cr)
 {
     PixelRectangle(cr, 0, 0, kPanelWidth, kHeaderHeight);
@@ -305,12 +317,8 @@ void DrawHeader(cairo_t* cr)
     SetColour(cr, kAccent);
     ShowAt(cr, "Limiter", x + TextWidth(cr, "Zarvo"), baseline);
 
-    SetFont(cr, 7.0, false);
-    const char* const tagline = "MONO PEAK LIMITER";
-    SetColour(cr, kHeaderInk, 0.55);
-    ShowAt(cr, tagline, kPanelWidth - 9.0 - TextWidth(cr, tagline), 9.5);
-
     DrawReductionMeter(cr);
+    DrawCeilingAtRest(cr);
 }
 
 // A light, slightly recessed plate under a value text, a little wider than the text band so

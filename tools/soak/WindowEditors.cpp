@@ -97,6 +97,13 @@ private:
     SceneRandom random{0};
 };
 
+// A popup menu the input opened (the ceiling's modes) runs its own modal loop on this thread,
+// which still dispatches timers: this one closes it, as a click beside it would.
+void CALLBACK CloseMenus(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+}
+
 void WindowEditors::Run(Soak& soak)
 {
     random = SceneRandom(soak.Seed() ^ 0x57494E444F57ull);
@@ -122,6 +129,7 @@ void WindowEditors::Run(Soak& soak)
         ShowWindow(editor.host, SW_SHOWNOACTIVATE);
         editors.push_back(editor);
     }
+    const UINT_PTR menuTimer = SetTimer(nullptr, 0, 50, &CloseMenus);
     Pump();
     while (!soak.Stopping() || soak.CheckpointWanted())
     {
@@ -168,6 +176,7 @@ void WindowEditors::Run(Soak& soak)
         Close(editor, soak);
         DestroyWindow(editor.host);
     }
+    KillTimer(nullptr, menuTimer);
     Pump();
     UnregisterClassA(kHostClass, instance);
 }

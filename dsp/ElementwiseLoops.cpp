@@ -301,10 +301,11 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
 inline __attribute__((always_inline, target("avx2"))) __m256d lookup_four(__m256d x, __m256d factor,
                                                                           const double* table)
 {
-    __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, x), _mm256_set1_pd(64.0));
-    index = _mm256_max_pd(_mm256_min_pd(index, _mm256_set1_pd(kGainTableSize - 1)),
-                          _mm256_set1_pd(-1.0));
-    const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(index), _mm_set1_epi32(kGainTableSize - 1));
+    const __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, x), _mm256_set1_pd(64.0));
+    // Truncation gives 0 to 131071 inside the range, a negative number at -1 and below, and
+    // 0x80000000 for NaN and from 2^31 up: as unsigned numbers everything outside the range is
+    // above the last index, to which the unsigned minimum takes it.
+    const __m128i j = _mm_min_epu32(_mm256_cvttpd_epi32(index), _mm_set1_epi32(kGainTableSize - 1));
     const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
     const std::uint64_t high = static_cast<std::uint64_t>(_mm_extract_epi64(j, 1));
     const __m128d first =

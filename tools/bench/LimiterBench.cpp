@@ -8,7 +8,10 @@
 //   with 64-bit buffers and the reduction meter listening at 32 and 512 frames;
 // - what a Softness change costs: blocks with host automation of Softness, the costliest block
 //   a change can give, the time the editor's change holds the plug-in lock, and the longest
-//   32-frame block while another thread turns Softness through the editor's path the whole time.
+//   32-frame block while another thread turns Softness through the editor's path the whole time;
+// - each edition's audio entry (LV2 run, CLAP process) against the VST3 process call, 32-bit
+//   buffers, each reporting its reduction reading as its host takes it.
+#include "EditionHosts.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3host/HostParameterChanges.h"
 
@@ -796,6 +799,43 @@ void report_side_by_side()
     }
 }
 
+// The LV2 and CLAP editions against VST3, per block of the same signal and settings.
+void report_editions()
+{
+    std::printf("\nLV2 run and CLAP process / VST3 process (32-bit buffers, readings reported):\n");
+    const std::vector<float>& signal32 = test_signal_float();
+    std::vector<float> out32(signal32.size());
+    const auto offset = [&](const double* in) { return in - test_signal().data(); };
+    for (const std::int32_t n : {32, 512})
+    {
+        BenchLimiter plugin;
+        Vst3Side vst3(plugin, n);
+        vst3.take_readings();
+        vst3.warm_up();
+        Lv2Side lv2(n);
+        ClapSide clap(n);
+        const auto by_vst3 = [&](const double* in, double*, std::int64_t k)
+        {
+            const std::ptrdiff_t at = offset(in);
+            vst3.process(signal32.data() + at, out32.data() + at, static_cast<std::int32_t>(k));
+        };
+        const auto by = [&](auto& edition)
+        {
+            return [&](const double* in, double*, std::int64_t k)
+            {
+                const std::ptrdiff_t at = offset(in);
+                edition.process(signal32.data() + at, out32.data() + at,
+                                static_cast<std::int32_t>(k));
+            };
+        };
+        const SideBySide l = side_by_side(n, by_vst3, by(lv2));
+        const SideBySide c = side_by_side(n, by_vst3, by(clap));
+        std::printf("  %5d frames: VST3 %.1f ns, LV2 %.1f ns, ratio %.2f; VST3 %.1f ns, CLAP %.1f "
+                    "ns, ratio %.2f\n",
+                    n, l.a, l.b, l.ratio, c.a, c.b, c.ratio);
+    }
+}
+
 void report_softness()
 {
     std::printf("\nSoftness changes, 32-frame blocks at 44100 Hz (one block lasts 726 us, "
@@ -831,11 +871,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // --side-by-side or --softness: only that part (after the equality check), no Google
-    // Benchmark runs. Without arguments: everything.
+    // --side-by-side, --editions or --softness: only that part (after the equality check), no
+    // Google Benchmark runs. Without arguments: everything.
     if (argc == 2 && std::string(argv[1]) == "--side-by-side")
     {
         report_side_by_side();
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--editions")
+    {
+        report_editions();
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--softness")
@@ -864,6 +909,7 @@ int main(int argc, char** argv)
     if (scenes)
     {
         report_side_by_side();
+        report_editions();
         report_softness();
     }
     return 0;

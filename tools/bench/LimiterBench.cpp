@@ -782,6 +782,9 @@ void report_side_by_side()
         open.EditorOpened();
         Vst3Side closed_host(closed, n, Steinberg::Vst::kSample64);
         Vst3Side open_host(open, n, Steinberg::Vst::kSample64);
+        // The editor's timer ticks 25 times a second, on its own thread: every 1764 frames at
+        // 44100 Hz it takes the held reading.
+        std::int64_t frames_since_tick = 0;
         const SideBySide m = side_by_side(
             n,
             [&](const double* in, double* out, std::int64_t k)
@@ -792,7 +795,12 @@ void report_side_by_side()
             [&](const double* in, double* out, std::int64_t k)
             {
                 open_host.process64(in, out, static_cast<std::int32_t>(k));
-                open.ReductionMeter()->Take(); // as the editor's ticks do, now and then
+                frames_since_tick += k;
+                if (frames_since_tick >= 1764)
+                {
+                    open.ReductionMeter()->Take();
+                    frames_since_tick = 0;
+                }
             });
         std::printf("  %5d frames: chain %.1f ns, process %.1f ns, ratio %.2f\n", n, m.a, m.b,
                     m.ratio);

@@ -7,7 +7,8 @@
 // - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames, and
 //   with 64-bit buffers and the reduction meter listening at 32 and 512 frames;
 // - what a Softness change costs: blocks with host automation of Softness, the costliest block
-//   a change can give, the time the editor's change holds the plug-in lock, and the longest
+//   a change can give, blocks at 48000 Hz with the ceiling in "True peak" and every parameter
+//   automated, the time the editor's change holds the plug-in lock, and the longest
 //   32-frame block while another thread turns Softness through the editor's path the whole time;
 // - each edition's audio entry (LV2 run, CLAP process) against the VST3 process call, 32-bit
 //   buffers, each reporting its reduction reading as its host takes it.
@@ -359,7 +360,7 @@ class Vst3Side
 public:
     // sample_size: Steinberg::Vst::kSample32 (process) or kSample64 (process64).
     Vst3Side(BenchLimiter& effect, std::int32_t max_block,
-             std::int32_t sample_size = Steinberg::Vst::kSample32)
+             std::int32_t sample_size = Steinberg::Vst::kSample32, double rate = kSampleRate)
         : in32(static_cast<std::size_t>(max_block)), out32(static_cast<std::size_t>(max_block)),
           plugin(effect), changes(new vst3host::HostParameterChanges(8, 4))
     {
@@ -368,7 +369,7 @@ public:
         plugin.activateBus(kAudio, kInput, 0, true);
         plugin.activateBus(kAudio, kOutput, 0, true);
         plugin.apply_settings();
-        ProcessSetup setup{kRealtime, sample_size, max_block, kSampleRate};
+        ProcessSetup setup{kRealtime, sample_size, max_block, rate};
         plugin.setupProcessing(setup);
         plugin.setActive(true);
         in_channels[0] = in32.data();
@@ -536,6 +537,38 @@ std::vector<double> automated_softness_blocks(int every, int blocks)
         times.push_back(nanoseconds(Clock::now() - t0));
         start = (start + 32) % kSignalFrames;
     }
+    return times;
+}
+
+// 32-frame blocks at 48000 Hz through process with the output ceiling in "True peak" and an
+// automation point for every parameter on every block: the knobs each turned back and forth at
+// their own pace, the ceiling's level too, its mode held at "True peak" by points of its own.
+std::vector<double> automated_everything_blocks(int blocks)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32, Steinberg::Vst::kSample32, 48000);
+    host.automate(ZarvoLimiter::kCeilingMode, 1.0);
+    host.warm_up();
+    const std::vector<float>& input = test_signal_float();
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(blocks));
+    std::int64_t start = 0;
+    RealTimePriority priority;
+    for (int b = 0; b < blocks; ++b)
+    {
+        host.clear_changes();
+        for (const int param :
+             {ZarvoLimiter::kAttack, ZarvoLimiter::kRelease, ZarvoLimiter::kThreshold,
+              ZarvoLimiter::kSoftness, ZarvoLimiter::kMakeupGain, ZarvoLimiter::kCeiling})
+            host.automate(param, knob_position(b * (param + 1) / 3));
+        host.automate(ZarvoLimiter::kCeilingMode, 1.0);
+        const Clock::time_point t0 = Clock::now();
+        host.process(input.data() + start, host.out32.data(), 32);
+        times.push_back(nanoseconds(Clock::now() - t0));
+        start = (start + 32) % kSignalFrames;
+    }
+    if (plugin.Param(ZarvoLimiter::kCeilingMode)->Value() != 2)
+        std::fprintf(stderr, "zarvo-bench: the ceiling was not in True peak\n");
     return times;
 }
 
@@ -853,6 +886,8 @@ void report_softness()
                       summarise(automated_softness_blocks(64, 20000)));
     print_block_times("blocks, Softness automated on every block",
                       summarise(automated_softness_blocks(1, 20000)));
+    print_block_times("48000 Hz, ceiling True peak, every parameter automated per block",
+                      summarise(automated_everything_blocks(100000)));
     print_block_times("costliest block: a change, 32 samples in 32 stale slices",
                       summarise(worst_softness_blocks(5000)));
     print_block_times("SetParamFromEditor(Softness) = its lock hold",

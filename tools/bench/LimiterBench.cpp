@@ -803,6 +803,30 @@ void report_side_by_side()
                 "     32 frames: chain %.1f ns, process %.1f ns, ratio %.2f\n",
                 t64.a, t64.b, t64.ratio);
 
+    // The output ceiling after the chain, in each of its on-modes, against the chain alone (Off).
+    std::printf("\nceiling mode / Off (the chain with its output ceiling at -1 dB, 64-bit):\n");
+    for (const std::int64_t n : {std::int64_t{32}, std::int64_t{512}})
+    {
+        for (const int mode : {1, 2})
+        {
+            BenchLimiter off;
+            BenchLimiter on;
+            on.Param(ZarvoLimiter::kCeilingMode)->SetValue(mode);
+            on.ParameterChanged(ZarvoLimiter::kCeilingMode);
+            IPlugLockGuard off_guard(off.PluginLock());
+            IPlugLockGuard on_guard(on.PluginLock());
+            const SideBySide c = side_by_side(
+                n,
+                [&](const double* in, double* out, std::int64_t k)
+                { off.process_block(in, out, k); },
+                [&](const double* in, double* out, std::int64_t k)
+                { on.process_block(in, out, k); });
+            std::printf("  %5lld frames, %-11s: Off %8.1f ns, on %8.1f ns, ratio %.2f\n",
+                        static_cast<long long>(n), mode == 1 ? "Sample peak" : "True peak", c.a,
+                        c.b, c.ratio);
+        }
+    }
+
     // With an editor window open the chain publishes each block's gain reduction to the meter:
     // the whole 64-bit process call of a listening plug-in against the chain alone of one with
     // no editor open.

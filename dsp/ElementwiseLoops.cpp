@@ -767,32 +767,30 @@ double chain_block(const ChainBlock<Source, Target>& b, std::int64_t n)
     return low;
 }
 
+// The chain's block for the caller's arrays of these types, then the loop for its factors.
 template <typename Source, typename Target>
-double chain_block_of(const ChainBlock<Source, Target>& b, std::int64_t n)
+double chain_with(const Source* source, Target* target, const FusedOp* ops, std::int64_t n,
+                  std::int64_t source_frames, std::int64_t target_frames)
 {
+    const ChainBlock<Source, Target> b{
+        source,          target,          source_frames,   target_frames,   ops[0].out,
+        ops[1].out,      ops[2].out,      ops[3].out,      ops[4].out,      ops[5].out,
+        *ops[2].setting, *ops[3].setting, *ops[3].release, *ops[5].setting, ops[2].table};
     return b.attack == b.release ? chain_block<true>(b, n) : chain_block<false>(b, n);
 }
 
 template <typename Source>
-double chain_to_target(ChainBlock<Source, double> b, const FusedOp& write, std::int64_t n)
+double chain_from(const Source* source, const FusedOp* ops, std::int64_t n,
+                  std::int64_t source_frames)
 {
+    const FusedOp& write = ops[6];
     const std::int64_t at = *write.position;
-    b.target_frames = caller_frames_left(write, n);
+    const std::int64_t target_frames = caller_frames_left(write, n);
     if (*write.float_out != nullptr)
-    {
-        const ChainBlock<Source, float> to_float{
-            b.source,        b.target_frames > 0 ? *write.float_out + at : nullptr,
-            b.source_frames, b.target_frames,
-            b.x_out,         b.power_out,
-            b.gain_out,      b.smooth_out,
-            b.product_out,   b.scaled_out,
-            b.scale,         b.attack,
-            b.release,       b.volume,
-            b.table};
-        return chain_block_of(to_float, n);
-    }
-    b.target = b.target_frames > 0 ? *write.double_out + at : nullptr;
-    return chain_block_of(b, n);
+        return chain_with(source, target_frames > 0 ? *write.float_out + at : nullptr, ops, n,
+                          source_frames, target_frames);
+    return chain_with(source, target_frames > 0 ? *write.double_out + at : nullptr, ops, n,
+                      source_frames, target_frames);
 }
 
 // ops: kRead, kSquare of it, kLookup of that, kSmooth of that, kMultiply of that by the read
@@ -802,29 +800,16 @@ bool run_limiter_chain(const FusedOp* ops, const FusedOp*, std::int64_t n)
     const FusedOp& read = ops[0];
     const FusedOp& power = ops[1];
     const FusedOp& lookup = ops[2];
-    const FusedOp& smoother = ops[3];
     const FusedOp& product = ops[4];
-    const FusedOp& volume = ops[5];
     const FusedOp& write = ops[6];
     if (*power.setting != 0 || *lookup.table_stale != lookup.table_fresh)
         return false;
     const std::int64_t at = *read.position;
     const std::int64_t inside = caller_frames_left(read, n);
-    double low;
-    if (*read.float_in != nullptr)
-        low = chain_to_target(
-            ChainBlock<float, double>{inside > 0 ? *read.float_in + at : nullptr, nullptr, inside,
-                                      0, read.out, power.out, lookup.out, smoother.out, product.out,
-                                      volume.out, *lookup.setting, *smoother.setting,
-                                      *smoother.release, *volume.setting, lookup.table},
-            write, n);
-    else
-        low = chain_to_target(
-            ChainBlock<double, double>{inside > 0 ? *read.double_in + at : nullptr, nullptr, inside,
-                                       0, read.out, power.out, lookup.out, smoother.out,
-                                       product.out, volume.out, *lookup.setting, *smoother.setting,
-                                       *smoother.release, *volume.setting, lookup.table},
-            write, n);
+    const double low =
+        *read.float_in != nullptr
+            ? chain_from(inside > 0 ? *read.float_in + at : nullptr, ops, n, inside)
+            : chain_from(inside > 0 ? *read.double_in + at : nullptr, ops, n, inside);
     if (product.minimum != nullptr)
         *product.minimum = low;
     *read.position = at + n;

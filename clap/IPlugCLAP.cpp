@@ -233,6 +233,13 @@ bool IPlugCLAP::Init()
         static_cast<const clap_host_posix_fd_support_t*>(HostExtension(CLAP_EXT_POSIX_FD_SUPPORT));
     hostTimer =
         static_cast<const clap_host_timer_support_t*>(HostExtension(CLAP_EXT_TIMER_SUPPORT));
+    // The effect has defined its parameters by now; the readings a block reports stay these.
+    readingParams.clear();
+    for (int i = 0; i < ParamCount(); ++i)
+    {
+        if (Param(i)->IsOutput())
+            readingParams.push_back(i);
+    }
     LoadPreset(0);
     reportedLatency = LatencySamples();
     initialized.store(true);

@@ -189,7 +189,8 @@ private:
     std::atomic<bool> initialized{false};
     bool active = false;
     std::atomic<bool> processing{false};
-    int reportedLatency = 0; // what the host read at the last activate
+    int reportedLatency = 0;        // what the host read at the last activate
+    std::vector<int> readingParams; // the output parameters, reported after each block
     IParamEventQueue toHost;
     std::vector<bool> editOpen; // [main thread] per parameter: the host saw a begin, no end
     bool guiCreated = false;

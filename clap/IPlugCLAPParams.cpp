@@ -301,11 +301,9 @@ void IPlugCLAP::EmitOutputReadings(const clap_output_events_t* out, std::uint32_
     if (out == nullptr)
         return;
     UpdateReadings();
-    for (int i = 0; i < ParamCount(); ++i)
+    for (const int i : readingParams)
     {
         const IPlugParameter* param = Param(i);
-        if (!param->IsOutput())
-            continue;
         // A reading, not an edit: hosts show it and record no automation of it.
         const clap_event_param_value_t event =
             ValueEvent(static_cast<clap_id>(i), param->Value(), time, CLAP_EVENT_DONT_RECORD);

@@ -2,6 +2,7 @@
 #include "TypedBaseFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zarvo
 {
@@ -32,6 +33,8 @@ public:
 
 protected:
     void compute(std::int64_t frame_count) override;
+    // Its recursion as an op: a run of the render plan takes it in order with its neighbours.
+    bool fused_ops(std::vector<detail::FusedOp>& ops) override;
 
     double attack_factor_ = 1.0;
     double release_factor_ = 1.0;

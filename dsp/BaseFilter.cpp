@@ -156,6 +156,7 @@ void BaseFilter::make_plan()
                              : plan_ports_.data() + plan_ports_.size();
     }
     make_runs();
+    plan_whole_run_ = !plan_steps_.empty() && plan_steps_[0].run_steps == plan_steps_.size();
     plan_epoch_ = graph_epoch.load(std::memory_order_relaxed);
     plan_capacity_ = capacity;
 }
@@ -228,11 +229,30 @@ void BaseFilter::run_plan(std::int64_t frame_count)
     const PlanStep* const steps = plan_steps_.data();
     const std::size_t step_count = plan_steps_.size();
     std::size_t s = 0;
+    if (plan_whole_run_)
+    {
+        // One run is the whole plan (the limiter's chain): every history, then the run, or the
+        // filters one by one below when the run can't take this block.
+        move_port_histories(plan_ports_.data(), plan_ports_.data() + plan_ports_.size(),
+                            frame_count);
+        if (steps[0].run(steps[0].ops_begin, steps[0].ops_end, frame_count))
+        {
+            for (; s < step_count; ++s)
+                steps[s].filter->pending = false;
+            return;
+        }
+    }
     try
     {
         for (; s < step_count; ++s)
         {
             const PlanStep& step = steps[s];
+            if (plan_whole_run_)
+            {
+                step.filter->compute(frame_count);
+                step.filter->pending = false;
+                continue;
+            }
             if (step.run_steps != 0)
             {
                 // The histories move first either way; a run's ops never throw.

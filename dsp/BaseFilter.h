@@ -173,6 +173,8 @@ private:
     std::vector<PlannedPort> plan_ports_;
     std::vector<detail::FusedOp> plan_ops_;
     std::uint64_t plan_epoch_ = 0;
+    // Set when one run is the whole plan: run_plan then skips its walk over the steps.
+    bool plan_whole_run_ = false;
     // Longest block the plan can run; -1 without a plan.
     std::int64_t plan_capacity_ = -1;
 };

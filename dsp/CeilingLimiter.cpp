@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ZARVO_CEILING_AVX __attribute__((target("avx")))
@@ -900,7 +901,10 @@ void CeilingLimiter::process_piece(const double* in, double* out, int n)
             filled[s] = 0;
         }
         outputs[s] = used;
-        lowest = std::min(lowest, engines[s]->process(in, ceiling_buffer.data(), buffers[used], n));
+        // Without a crossfade the target runs alone, straight into out (an engine has read all
+        // of in before it writes).
+        double* const into = weight[target] == 1 ? out : buffers[used];
+        lowest = std::min(lowest, engines[s]->process(in, ceiling_buffer.data(), into, n));
         ++used;
     }
     last_reduction = 1 - lowest;
@@ -909,8 +913,6 @@ void CeilingLimiter::process_piece(const double* in, double* out, int n)
     {
         if (target == kOff)
             std::copy(in, in + n, out);
-        else
-            std::copy(buffers[outputs[target]], buffers[outputs[target]] + n, out);
     }
     else
     {
@@ -959,10 +961,15 @@ template <typename Sample> void CeilingLimiter::process(const double* in, Sample
     for (int done = 0; done < n;)
     {
         const int piece = std::min(max_block, n - done);
-        double* const result = piece_buffer.data();
-        process_piece(in + done, result, piece);
-        for (int i = 0; i < piece; ++i)
-            out[done + i] = static_cast<Sample>(result[i]);
+        if constexpr (std::is_same_v<Sample, double>)
+            process_piece(in + done, out + done, piece); // a piece reads all its input first
+        else
+        {
+            double* const result = piece_buffer.data();
+            process_piece(in + done, result, piece);
+            for (int i = 0; i < piece; ++i)
+                out[done + i] = static_cast<Sample>(result[i]);
+        }
         reduction = std::max(reduction, last_reduction);
         done += piece;
     }

@@ -114,6 +114,95 @@ const bool has_avx2 = false;
 #endif
 } // namespace
 
+namespace
+{
+// The recursion for one block, as written, four samples per turn: each step still waits for the
+// one before, the unrolling only saves loop overhead (by hand, with a plain tail: the compiler's
+// own unrolling puts a jump table in front, which short blocks pay for). Returns false if any
+// output is infinite or NaN: an infinite or NaN previous output makes every later one infinite or
+// NaN as well, so the last output tells.
+template <typename SampleType>
+bool smooth(const SampleType* in, SampleType* out, std::int64_t frame_count, SampleType attack,
+            SampleType release)
+{
+    const SampleType attack_weight = 1 - attack;
+    const SampleType release_weight = 1 - release;
+    SampleType previous = out[-1];
+    std::int64_t i = 0;
+    if (attack == release)
+    {
+        // Both directions give the same expression: no comparison needed.
+        for (; i + 4 <= frame_count; i += 4)
+        {
+            out[i] = previous = attack_weight * in[i] + attack * previous;
+            out[i + 1] = previous = attack_weight * in[i + 1] + attack * previous;
+            out[i + 2] = previous = attack_weight * in[i + 2] + attack * previous;
+            out[i + 3] = previous = attack_weight * in[i + 3] + attack * previous;
+        }
+        for (; i < frame_count; ++i)
+            out[i] = previous = attack_weight * in[i] + attack * previous;
+        return previous - previous == 0;
+    }
+    // Both candidates start from `previous` at once; the comparison only picks one. The compiler
+    // makes the pick a branch, and that is faster than a select here: in a limiter the gain
+    // mostly recovers between short falls, so the direction is well predicted.
+    const auto step = [&](SampleType x)
+    {
+        const SampleType rising = attack_weight * x + attack * previous;
+        const SampleType falling = release_weight * x + release * previous;
+        return x < previous ? falling : rising;
+    };
+    for (; i + 4 <= frame_count; i += 4)
+    {
+        out[i] = previous = step(in[i]);
+        out[i + 1] = previous = step(in[i + 1]);
+        out[i + 2] = previous = step(in[i + 2]);
+        out[i + 3] = previous = step(in[i + 3]);
+    }
+    for (; i < frame_count; ++i)
+        out[i] = previous = step(in[i]);
+    return previous - previous == 0;
+}
+
+// The same recursion for a block with infinite or NaN values: terms of weight 0 are skipped,
+// and a non-finite output is replaced before it becomes history.
+template <typename SampleType>
+void smooth_guarded(const SampleType* in, SampleType* out, std::int64_t frame_count,
+                    SampleType attack, SampleType release)
+{
+    const SampleType largest = std::numeric_limits<SampleType>::max();
+    SampleType previous = out[-1];
+    for (std::int64_t i = 0; i < frame_count; ++i)
+    {
+        const SampleType x = in[i];
+        const SampleType k = x < previous ? release : attack;
+        SampleType y;
+        if (k == 0)
+            y = x;
+        else if (k == 1)
+            y = previous;
+        else
+            y = (1 - k) * x + k * previous;
+        if (y > largest)
+            y = largest;
+        else if (y < -largest)
+            y = -largest;
+        else if (y != y)
+            y = previous;
+        previous = y;
+        out[i] = y;
+    }
+}
+} // namespace
+
+void smooth_block(const double* in, double* out, std::int64_t n, double attack, double release)
+{
+    // Finite blocks give the same values either way (skipping a zero-weight term of a finite
+    // value changes nothing); the guarded pass redoes the rare block that is not.
+    if (!smooth(in, out, n, attack, release))
+        smooth_guarded(in, out, n, attack, release);
+}
+
 double lowest(const double* a, std::int64_t n)
 {
     // Four running minima, so that the comparisons don't wait on each other.
@@ -212,10 +301,11 @@ std::int64_t lookup_pairs(const double* in, double* out, std::int64_t frame_coun
 inline __attribute__((always_inline, target("avx2"))) __m256d lookup_four(__m256d x, __m256d factor,
                                                                           const double* table)
 {
-    __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, x), _mm256_set1_pd(64.0));
-    index = _mm256_max_pd(_mm256_min_pd(index, _mm256_set1_pd(kGainTableSize - 1)),
-                          _mm256_set1_pd(-1.0));
-    const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(index), _mm_set1_epi32(kGainTableSize - 1));
+    const __m256d index = _mm256_mul_pd(_mm256_mul_pd(factor, x), _mm256_set1_pd(64.0));
+    // Truncation gives 0 to 131071 inside the range, a negative number at -1 and below, and
+    // 0x80000000 for NaN and from 2^31 up: as unsigned numbers everything outside the range is
+    // above the last index, to which the unsigned minimum takes it.
+    const __m128i j = _mm_min_epu32(_mm256_cvttpd_epi32(index), _mm_set1_epi32(kGainTableSize - 1));
     const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(j));
     const std::uint64_t high = static_cast<std::uint64_t>(_mm_extract_epi64(j, 1));
     const __m128d first =
@@ -315,6 +405,10 @@ void run_op(const FusedOp& op, std::int64_t first, std::int64_t count, std::int6
             narrow(op.a + first, *op.float_out + *op.position + first, inside);
         else if (inside > 0)
             copy(op.a + first, *op.double_out + *op.position + first, inside);
+        break;
+    case FusedOp::kSmooth:
+        // Tiles go in order: out[first - 1] is the previous tile's last output.
+        smooth_block(op.a + first, op.out + first, count, *op.setting, *op.release);
         break;
     }
 }
@@ -532,6 +626,197 @@ bool run_multiply_scale_write(const FusedOp* ops, const FusedOp*, std::int64_t n
     return true;
 }
 
+// The smoother's step for one sample, the same expressions as its own loop (smooth).
+template <bool EqualFactors>
+inline __attribute__((always_inline)) double smooth_step(double x, double previous, double attack,
+                                                         double attack_weight, double release,
+                                                         double release_weight)
+{
+    if constexpr (EqualFactors)
+        return attack_weight * x + attack * previous;
+    const double rising = attack_weight * x + attack * previous;
+    const double falling = release_weight * x + release * previous;
+    return x < previous ? falling : rising;
+}
+
+// The arrays and settings of the limiter's whole chain for one block: every filter's output
+// block, the caller's arrays (null past their frames) and the smoother's last output.
+template <typename Source, typename Target> struct ChainBlock
+{
+    const Source* source;
+    Target* target;
+    std::int64_t source_frames, target_frames;
+    double *x_out, *power_out, *gain_out, *smooth_out, *product_out, *scaled_out;
+    double scale, attack, release, volume;
+    const double* table;
+};
+
+// Samples [i, end) of the chain one at a time; `h` is the smoother's previous output, `low`
+// the lowest smoothed gain so far.
+template <bool EqualFactors, typename Source, typename Target>
+inline __attribute__((always_inline)) void chain_scalar(const ChainBlock<Source, Target>& block,
+                                                        std::int64_t i, std::int64_t end,
+                                                        double& h_io, double& low_io)
+{
+    // Local copies: the stores into the arrays cannot change them, so they stay in registers.
+    const ChainBlock<Source, Target> b = block;
+    double h = h_io;
+    double low = low_io;
+    const double attack_weight = 1 - b.attack;
+    const double release_weight = 1 - b.release;
+    for (; i < end; ++i)
+    {
+        const double x = i < b.source_frames ? static_cast<double>(b.source[i]) : 0.0;
+        b.x_out[i] = x;
+        const double power = x * x;
+        b.power_out[i] = power;
+        const double gain = b.table[gain_table_index(power, b.scale)];
+        b.gain_out[i] = gain;
+        h = smooth_step<EqualFactors>(gain, h, b.attack, attack_weight, b.release, release_weight);
+        b.smooth_out[i] = h;
+        low = h < low ? h : low;
+        const double product = h * x;
+        b.product_out[i] = product;
+        const double scaled = product * b.volume;
+        b.scaled_out[i] = scaled;
+        if (i < b.target_frames)
+            b.target[i] = static_cast<Target>(scaled);
+    }
+    h_io = h;
+    low_io = low;
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// Four samples per turn: the element-wise work in vectors around the four steps of the
+// recursion, which wait on each other; the core runs the vector work of the next turns while
+// the recursion's chain of products and sums goes on.
+template <bool EqualFactors, typename Source, typename Target>
+__attribute__((target("avx2"))) void chain_avx2(const ChainBlock<Source, Target>& block,
+                                                std::int64_t n, double& h_io, double& low_io)
+{
+    const ChainBlock<Source, Target> b = block;
+    double h = h_io;
+    double low = low_io;
+    const double attack_weight = 1 - b.attack;
+    const double release_weight = 1 - b.release;
+    const __m256d factor = _mm256_set1_pd(b.scale);
+    const __m256d volume = _mm256_set1_pd(b.volume);
+    __m256d low4 = _mm256_set1_pd(low);
+    const std::int64_t both = b.source_frames < b.target_frames ? b.source_frames : b.target_frames;
+    const std::int64_t vectors = both < n ? both : n;
+    std::int64_t i = 0;
+    for (; i + 4 <= vectors; i += 4)
+    {
+        const __m256d x = load_four(b.source + i);
+        _mm256_storeu_pd(b.x_out + i, x);
+        const __m256d power = _mm256_mul_pd(x, x);
+        _mm256_storeu_pd(b.power_out + i, power);
+        const __m256d gain = lookup_four(power, factor, b.table);
+        _mm256_storeu_pd(b.gain_out + i, gain);
+        const __m128d gain01 = _mm256_castpd256_pd128(gain);
+        const __m128d gain23 = _mm256_extractf128_pd(gain, 1);
+        const double h0 = smooth_step<EqualFactors>(_mm_cvtsd_f64(gain01), h, b.attack,
+                                                    attack_weight, b.release, release_weight);
+        const double h1 =
+            smooth_step<EqualFactors>(_mm_cvtsd_f64(_mm_unpackhi_pd(gain01, gain01)), h0, b.attack,
+                                      attack_weight, b.release, release_weight);
+        const double h2 = smooth_step<EqualFactors>(_mm_cvtsd_f64(gain23), h1, b.attack,
+                                                    attack_weight, b.release, release_weight);
+        h = smooth_step<EqualFactors>(_mm_cvtsd_f64(_mm_unpackhi_pd(gain23, gain23)), h2, b.attack,
+                                      attack_weight, b.release, release_weight);
+        const __m256d smoothed = _mm256_set_pd(h, h2, h1, h0);
+        _mm256_storeu_pd(b.smooth_out + i, smoothed);
+        low4 = _mm256_min_pd(smoothed, low4); // a NaN gain leaves the minimum as it was
+        const __m256d product = _mm256_mul_pd(smoothed, x);
+        _mm256_storeu_pd(b.product_out + i, product);
+        const __m256d scaled = _mm256_mul_pd(product, volume);
+        _mm256_storeu_pd(b.scaled_out + i, scaled);
+        store_four(b.target + i, scaled);
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, low4);
+    for (const double lane : lanes)
+        low = lane < low ? lane : low;
+    chain_scalar<EqualFactors>(b, i, n, h, low);
+    h_io = h;
+    low_io = low;
+}
+#endif
+
+// The whole chain over n frames; returns the lowest smoothed gain.
+template <bool EqualFactors, typename Source, typename Target>
+double chain_block(const ChainBlock<Source, Target>& b, std::int64_t n)
+{
+    double h = b.smooth_out[-1];
+    double low = std::numeric_limits<double>::infinity();
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (has_avx2)
+        chain_avx2<EqualFactors>(b, n, h, low);
+    else
+#endif
+        chain_scalar<EqualFactors>(b, 0, n, h, low);
+    // An infinite or NaN output makes every later one so: the last tells. The rare block that
+    // has one is smoothed again the guarded way, and its products after it.
+    if (h - h != 0)
+    {
+        smooth_guarded(b.gain_out, b.smooth_out, n, b.attack, b.release);
+        const std::int64_t inside = b.target_frames < n ? b.target_frames : n;
+        low = multiply_scale_write(b.smooth_out, b.x_out, b.product_out, b.scaled_out,
+                                   inside > 0 ? b.target : nullptr, inside, n, b.volume);
+    }
+    return low;
+}
+
+// The chain's block for the caller's arrays of these types, then the loop for its factors.
+template <typename Source, typename Target>
+double chain_with(const Source* source, Target* target, const FusedOp* ops, std::int64_t n,
+                  std::int64_t source_frames, std::int64_t target_frames)
+{
+    const ChainBlock<Source, Target> b{
+        source,          target,          source_frames,   target_frames,   ops[0].out,
+        ops[1].out,      ops[2].out,      ops[3].out,      ops[4].out,      ops[5].out,
+        *ops[2].setting, *ops[3].setting, *ops[3].release, *ops[5].setting, ops[2].table};
+    return b.attack == b.release ? chain_block<true>(b, n) : chain_block<false>(b, n);
+}
+
+template <typename Source>
+double chain_from(const Source* source, const FusedOp* ops, std::int64_t n,
+                  std::int64_t source_frames)
+{
+    const FusedOp& write = ops[6];
+    const std::int64_t at = *write.position;
+    const std::int64_t target_frames = caller_frames_left(write, n);
+    if (*write.float_out != nullptr)
+        return chain_with(source, target_frames > 0 ? *write.float_out + at : nullptr, ops, n,
+                          source_frames, target_frames);
+    return chain_with(source, target_frames > 0 ? *write.double_out + at : nullptr, ops, n,
+                      source_frames, target_frames);
+}
+
+// ops: kRead, kSquare of it, kLookup of that, kSmooth of that, kMultiply of that by the read
+// samples, kScale of the product, kWrite of that.
+bool run_limiter_chain(const FusedOp* ops, const FusedOp*, std::int64_t n)
+{
+    const FusedOp& read = ops[0];
+    const FusedOp& power = ops[1];
+    const FusedOp& lookup = ops[2];
+    const FusedOp& product = ops[4];
+    const FusedOp& write = ops[6];
+    if (*power.setting != 0 || *lookup.table_stale != lookup.table_fresh)
+        return false;
+    const std::int64_t at = *read.position;
+    const std::int64_t inside = caller_frames_left(read, n);
+    const double low =
+        *read.float_in != nullptr
+            ? chain_from(inside > 0 ? *read.float_in + at : nullptr, ops, n, inside)
+            : chain_from(inside > 0 ? *read.double_in + at : nullptr, ops, n, inside);
+    if (product.minimum != nullptr)
+        *product.minimum = low;
+    *read.position = at + n;
+    *write.position += n;
+    return true;
+}
+
 bool chained(const FusedOp& from, const FusedOp& to, FusedOp::Kind kind)
 {
     return to.kind == kind && to.a == from.out;
@@ -540,6 +825,14 @@ bool chained(const FusedOp& from, const FusedOp& to, FusedOp::Kind kind)
 
 FusedRun fused_run_for(const FusedOp* begin, const FusedOp* end)
 {
+    if (end - begin == 7 && begin[0].kind == FusedOp::kRead &&
+        chained(begin[0], begin[1], FusedOp::kSquare) &&
+        chained(begin[1], begin[2], FusedOp::kLookup) &&
+        chained(begin[2], begin[3], FusedOp::kSmooth) &&
+        chained(begin[3], begin[4], FusedOp::kMultiply) && begin[4].b == begin[0].out &&
+        chained(begin[4], begin[5], FusedOp::kScale) && begin[6].kind == FusedOp::kWrite &&
+        begin[6].a == begin[5].out)
+        return run_limiter_chain;
     if (end - begin == 3 && begin[0].kind == FusedOp::kRead &&
         chained(begin[0], begin[1], FusedOp::kSquare) &&
         chained(begin[1], begin[2], FusedOp::kLookup))

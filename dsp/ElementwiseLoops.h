@@ -38,6 +38,12 @@ double lowest(const double* a, std::int64_t n);
 // out[i] = table[gain_table_index(in[i], scale)], with vector index arithmetic.
 void lookup_gains(const double* in, double* out, std::int64_t n, double scale, const double* table);
 
+// The attack/release smoother's recursion over one block (see AttackReleaseFilter): with
+// p = out[i - 1] (out[-1] the last output before the block), k = release when in[i] < p and
+// attack otherwise, out[i] = (1 - k) × in[i] + k × p. An infinite or NaN output never becomes
+// history: a block that would give one is computed again the guarded way.
+void smooth_block(const double* in, double* out, std::int64_t n, double attack, double release);
+
 // One element-wise filter port of a fused run (see BaseFilter's render plan): what it computes
 // for each sample, where its operands and result live, and the settings it reads when the run
 // executes (through pointers, so that a change between blocks needs no new plan). Array
@@ -54,12 +60,15 @@ struct FusedOp
         kMultiply, // out = a × b; and *minimum = the lowest a of the block, when minimum is set
         kScale,    // out = a × *setting
         kWrite,    // the caller's array at *position = a (narrowed to float), up to *frames
+        kSmooth,   // out = smooth_block of a with attack *setting and release *release, out[-1]
+                   // the last output before the block
     };
     Kind kind;
     const double* a = nullptr;
     const double* b = nullptr;
     double* out = nullptr;
     const double* setting = nullptr;
+    const double* release = nullptr;
     const double* table = nullptr;
     const std::int32_t* table_stale = nullptr;
     std::int32_t table_fresh = 0;
@@ -74,6 +83,9 @@ struct FusedOp
     std::int64_t* position = nullptr;
 };
 
+// (The smoother's kSmooth is not element-wise, but its recursion reads only its own previous
+// output, so a run takes it in order like the others.)
+
 // The longest run of ops the render plan fuses.
 constexpr std::size_t kMostFusedOps = 16;
 
@@ -83,8 +95,9 @@ constexpr std::size_t kMostFusedOps = 16;
 // compute.
 using FusedRun = bool (*)(const FusedOp* begin, const FusedOp* end, std::int64_t n);
 // [plan time] The loop for a run: one made for its sequence of ops when there is one (the
-// limiter's two runs: read, square, lookup, and multiply, scale, write, each op reading the one
-// before), which keeps every value in registers from op to op; otherwise one that takes a tile
-// of samples through every op in turn.
+// limiter's whole chain: read, square, lookup, smooth, multiply by the read samples, scale,
+// write; or its two element-wise runs: read, square, lookup, and multiply, scale, write; each op
+// reading the one before), which keeps every value in registers from op to op; otherwise one
+// that takes a tile of samples through every op in turn.
 FusedRun fused_run_for(const FusedOp* begin, const FusedOp* end);
 } // namespace Zarvo::detail

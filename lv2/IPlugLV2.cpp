@@ -81,6 +81,12 @@ bool IPlugLV2::Instantiate(const char* pluginUri, double rate, const LV2_Feature
             static_cast<const LV2_Options_Option*>(FindLV2Feature(features, LV2_OPTIONS__options));
         largest = LargestBlockFromOptions(options, *map);
     }
+    // The effect has defined its parameters by now: which ports a block reads and which it
+    // writes stays so.
+    controlParams.clear();
+    readingParams.clear();
+    for (int i = 0; i < ParamCount(); ++i)
+        (Param(i)->IsOutput() ? readingParams : controlParams).push_back(i);
     LoadPreset(0);
     SetSampleRate(rate);
     SetMaxBlockSize(largest > 0 ? largest : kDefaultLargestBlock);
@@ -113,11 +119,10 @@ void IPlugLV2::Activate()
 
 void IPlugLV2::ApplyControlPorts()
 {
-    for (int i = 0; i < ParamCount(); ++i)
+    for (const int i : controlParams)
     {
         const float* port = paramPorts[static_cast<std::size_t>(i)];
-        IPlugParameter* param = Param(i);
-        if (port == nullptr || param->IsOutput())
+        if (port == nullptr)
             continue;
         const float value = *port;
         float& seen = lastSeen[static_cast<std::size_t>(i)];
@@ -125,6 +130,7 @@ void IPlugLV2::ApplyControlPorts()
         if (value == seen || std::isnan(value))
             continue;
         seen = value;
+        IPlugParameter* param = Param(i);
         TakePortValue(*param, value);
         if (IEditor* shown = Editor())
             shown->SetControlsFromParam(i, param->Value(), false);
@@ -152,10 +158,10 @@ void IPlugLV2::Run(std::uint32_t nFrames)
         RunMonoBlockFloat(in, out, n);
     }
     bool readingsUpdated = false;
-    for (int i = 0; i < ParamCount(); ++i)
+    for (const int i : readingParams)
     {
         float* port = paramPorts[static_cast<std::size_t>(i)];
-        if (port == nullptr || !Param(i)->IsOutput())
+        if (port == nullptr)
             continue;
         // The effect brings its readings up to date only when some port takes them.
         if (!readingsUpdated)

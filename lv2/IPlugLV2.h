@@ -85,6 +85,8 @@ private:
     float* audioOut = nullptr;
     std::vector<float*> paramPorts; // one per parameter; null until connected
     std::vector<float> lastSeen;    // the value each input port had when last applied (NaN: none)
+    std::vector<int> controlParams; // the parameters a host sets, in order
+    std::vector<int> readingParams; // the readings (output parameters), in order
     const float* enabledPort = nullptr;
     float lastEnabled = -1.0f;
     float* latencyPort = nullptr;

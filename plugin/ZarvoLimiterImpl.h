@@ -260,9 +260,12 @@ template <class Binding> double ZarvoLimiterOn<Binding>::LowestGain(int nFrames)
 
 template <class Binding> void ZarvoLimiterOn<Binding>::PublishReduction(double lowestGain)
 {
-    const double lowest = std::clamp(lowestGain, 0.0, 1.0);
+    // No branch on the gain, which the block computes last (a mispredicted one would discard
+    // the work begun after it): minimum and maximum instructions, and no reduction publishes 0,
+    // which leaves the meter as it is.
+    const double lowest = std::min(std::max(lowestGain, 0.0), 1.0);
     // The meter takes 1 − gain, which grows with the reduction; the editor turns it into dB.
-    if (lowest < 1.0 && reductionMeter->Listening())
+    if (reductionMeter->Listening())
         reductionMeter->Publish(static_cast<float>(1.0 - lowest));
     blockGain = lowest;
 }

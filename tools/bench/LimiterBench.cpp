@@ -7,8 +7,12 @@
 // - the whole VST3 process call with 32-bit buffers against the chain alone, at 32 frames, and
 //   with 64-bit buffers and the reduction meter listening at 32 and 512 frames;
 // - what a Softness change costs: blocks with host automation of Softness, the costliest block
-//   a change can give, the time the editor's change holds the plug-in lock, and the longest
-//   32-frame block while another thread turns Softness through the editor's path the whole time.
+//   a change can give, blocks at 48000 Hz with the ceiling in "True peak" and every parameter
+//   automated, the time the editor's change holds the plug-in lock, and the longest
+//   32-frame block while another thread turns Softness through the editor's path the whole time;
+// - each edition's audio entry (LV2 run, CLAP process) against the VST3 process call, 32-bit
+//   buffers, each reporting its reduction reading as its host takes it.
+#include "EditionHosts.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3host/HostParameterChanges.h"
 
@@ -356,7 +360,7 @@ class Vst3Side
 public:
     // sample_size: Steinberg::Vst::kSample32 (process) or kSample64 (process64).
     Vst3Side(BenchLimiter& effect, std::int32_t max_block,
-             std::int32_t sample_size = Steinberg::Vst::kSample32)
+             std::int32_t sample_size = Steinberg::Vst::kSample32, double rate = kSampleRate)
         : in32(static_cast<std::size_t>(max_block)), out32(static_cast<std::size_t>(max_block)),
           plugin(effect), changes(new vst3host::HostParameterChanges(8, 4))
     {
@@ -365,7 +369,7 @@ public:
         plugin.activateBus(kAudio, kInput, 0, true);
         plugin.activateBus(kAudio, kOutput, 0, true);
         plugin.apply_settings();
-        ProcessSetup setup{kRealtime, sample_size, max_block, kSampleRate};
+        ProcessSetup setup{kRealtime, sample_size, max_block, rate};
         plugin.setupProcessing(setup);
         plugin.setActive(true);
         in_channels[0] = in32.data();
@@ -533,6 +537,38 @@ std::vector<double> automated_softness_blocks(int every, int blocks)
         times.push_back(nanoseconds(Clock::now() - t0));
         start = (start + 32) % kSignalFrames;
     }
+    return times;
+}
+
+// 32-frame blocks at 48000 Hz through process with the output ceiling in "True peak" and an
+// automation point for every parameter on every block: the knobs each turned back and forth at
+// their own pace, the ceiling's level too, its mode held at "True peak" by points of its own.
+std::vector<double> automated_everything_blocks(int blocks)
+{
+    BenchLimiter plugin;
+    Vst3Side host(plugin, 32, Steinberg::Vst::kSample32, 48000);
+    host.automate(ZarvoLimiter::kCeilingMode, 1.0);
+    host.warm_up();
+    const std::vector<float>& input = test_signal_float();
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(blocks));
+    std::int64_t start = 0;
+    RealTimePriority priority;
+    for (int b = 0; b < blocks; ++b)
+    {
+        host.clear_changes();
+        for (const int param :
+             {ZarvoLimiter::kAttack, ZarvoLimiter::kRelease, ZarvoLimiter::kThreshold,
+              ZarvoLimiter::kSoftness, ZarvoLimiter::kMakeupGain, ZarvoLimiter::kCeiling})
+            host.automate(param, knob_position(b * (param + 1) / 3));
+        host.automate(ZarvoLimiter::kCeilingMode, 1.0);
+        const Clock::time_point t0 = Clock::now();
+        host.process(input.data() + start, host.out32.data(), 32);
+        times.push_back(nanoseconds(Clock::now() - t0));
+        start = (start + 32) % kSignalFrames;
+    }
+    if (plugin.Param(ZarvoLimiter::kCeilingMode)->Value() != 2)
+        std::fprintf(stderr, "zarvo-bench: the ceiling was not in True peak\n");
     return times;
 }
 
@@ -767,6 +803,30 @@ void report_side_by_side()
                 "     32 frames: chain %.1f ns, process %.1f ns, ratio %.2f\n",
                 t64.a, t64.b, t64.ratio);
 
+    // The output ceiling after the chain, in each of its on-modes, against the chain alone (Off).
+    std::printf("\nceiling mode / Off (the chain with its output ceiling at -1 dB, 64-bit):\n");
+    for (const std::int64_t n : {std::int64_t{32}, std::int64_t{512}})
+    {
+        for (const int mode : {1, 2})
+        {
+            BenchLimiter off;
+            BenchLimiter on;
+            on.Param(ZarvoLimiter::kCeilingMode)->SetValue(mode);
+            on.ParameterChanged(ZarvoLimiter::kCeilingMode);
+            IPlugLockGuard off_guard(off.PluginLock());
+            IPlugLockGuard on_guard(on.PluginLock());
+            const SideBySide c = side_by_side(
+                n,
+                [&](const double* in, double* out, std::int64_t k)
+                { off.process_block(in, out, k); },
+                [&](const double* in, double* out, std::int64_t k)
+                { on.process_block(in, out, k); });
+            std::printf("  %5lld frames, %-11s: Off %8.1f ns, on %8.1f ns, ratio %.2f\n",
+                        static_cast<long long>(n), mode == 1 ? "Sample peak" : "True peak", c.a,
+                        c.b, c.ratio);
+        }
+    }
+
     // With an editor window open the chain publishes each block's gain reduction to the meter:
     // the whole 64-bit process call of a listening plug-in against the chain alone of one with
     // no editor open.
@@ -779,6 +839,9 @@ void report_side_by_side()
         open.EditorOpened();
         Vst3Side closed_host(closed, n, Steinberg::Vst::kSample64);
         Vst3Side open_host(open, n, Steinberg::Vst::kSample64);
+        // The editor's timer ticks 25 times a second, on its own thread: every 1764 frames at
+        // 44100 Hz it takes the held reading.
+        std::int64_t frames_since_tick = 0;
         const SideBySide m = side_by_side(
             n,
             [&](const double* in, double* out, std::int64_t k)
@@ -789,10 +852,52 @@ void report_side_by_side()
             [&](const double* in, double* out, std::int64_t k)
             {
                 open_host.process64(in, out, static_cast<std::int32_t>(k));
-                open.ReductionMeter()->Take(); // as the editor's ticks do, now and then
+                frames_since_tick += k;
+                if (frames_since_tick >= 1764)
+                {
+                    open.ReductionMeter()->Take();
+                    frames_since_tick = 0;
+                }
             });
         std::printf("  %5d frames: chain %.1f ns, process %.1f ns, ratio %.2f\n", n, m.a, m.b,
                     m.ratio);
+    }
+}
+
+// The LV2 and CLAP editions against VST3, per block of the same signal and settings.
+void report_editions()
+{
+    std::printf("\nLV2 run and CLAP process / VST3 process (32-bit buffers, readings reported):\n");
+    const std::vector<float>& signal32 = test_signal_float();
+    std::vector<float> out32(signal32.size());
+    const auto offset = [&](const double* in) { return in - test_signal().data(); };
+    for (const std::int32_t n : {32, 512})
+    {
+        BenchLimiter plugin;
+        Vst3Side vst3(plugin, n);
+        vst3.take_readings();
+        vst3.warm_up();
+        Lv2Side lv2(n);
+        ClapSide clap(n);
+        const auto by_vst3 = [&](const double* in, double*, std::int64_t k)
+        {
+            const std::ptrdiff_t at = offset(in);
+            vst3.process(signal32.data() + at, out32.data() + at, static_cast<std::int32_t>(k));
+        };
+        const auto by = [&](auto& edition)
+        {
+            return [&](const double* in, double*, std::int64_t k)
+            {
+                const std::ptrdiff_t at = offset(in);
+                edition.process(signal32.data() + at, out32.data() + at,
+                                static_cast<std::int32_t>(k));
+            };
+        };
+        const SideBySide l = side_by_side(n, by_vst3, by(lv2));
+        const SideBySide c = side_by_side(n, by_vst3, by(clap));
+        std::printf("  %5d frames: VST3 %.1f ns, LV2 %.1f ns, ratio %.2f; VST3 %.1f ns, CLAP %.1f "
+                    "ns, ratio %.2f\n",
+                    n, l.a, l.b, l.ratio, c.a, c.b, c.ratio);
     }
 }
 
@@ -805,6 +910,8 @@ void report_softness()
                       summarise(automated_softness_blocks(64, 20000)));
     print_block_times("blocks, Softness automated on every block",
                       summarise(automated_softness_blocks(1, 20000)));
+    print_block_times("48000 Hz, ceiling True peak, every parameter automated per block",
+                      summarise(automated_everything_blocks(100000)));
     print_block_times("costliest block: a change, 32 samples in 32 stale slices",
                       summarise(worst_softness_blocks(5000)));
     print_block_times("SetParamFromEditor(Softness) = its lock hold",
@@ -831,11 +938,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // --side-by-side or --softness: only that part (after the equality check), no Google
-    // Benchmark runs. Without arguments: everything.
+    // --side-by-side, --editions or --softness: only that part (after the equality check), no
+    // Google Benchmark runs. Without arguments: everything.
     if (argc == 2 && std::string(argv[1]) == "--side-by-side")
     {
         report_side_by_side();
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--editions")
+    {
+        report_editions();
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--softness")
@@ -864,6 +976,7 @@ int main(int argc, char** argv)
     if (scenes)
     {
         report_side_by_side();
+        report_editions();
         report_softness();
     }
     return 0;

@@ -407,13 +407,20 @@ int Soak::Run()
     if (before.gdiObjects >= 0)
     {
         // Wine's cache of window DCs may still grow by a few after the warm-up (see
-        // WindowEditors.cpp); everything else must be where it was.
+        // WindowEditors.cpp), and so may the editor's process-wide font cache: on a slow
+        // machine the warm-up's few editor cycles may not yet have drawn every text style (the
+        // ceiling's texts only show while it is on), and each style's font is made once. A leak
+        // per editor cycle passes both bounds within the run's cycles; USER objects must be
+        // where they were.
         constexpr int kWindowDcSlack = 16;
+        constexpr int kFontCacheSlack = 8;
         std::printf("zarvo-soak: with every editor closed: GDI objects %d after the warm-up, %d at "
-                    "the end; window DCs and regions %d, %d (bound +%d); USER objects %d, %d\n",
-                    before.gdiObjects, after.gdiObjects, before.windowDcs, after.windowDcs,
-                    kWindowDcSlack, before.userObjects, after.userObjects);
-        if (after.gdiObjects != before.gdiObjects || after.userObjects != before.userObjects ||
+                    "the end (bound +%d); window DCs and regions %d, %d (bound +%d); USER objects "
+                    "%d, %d\n",
+                    before.gdiObjects, after.gdiObjects, kFontCacheSlack, before.windowDcs,
+                    after.windowDcs, kWindowDcSlack, before.userObjects, after.userObjects);
+        if (after.gdiObjects > before.gdiObjects + kFontCacheSlack ||
+            after.userObjects != before.userObjects ||
             after.windowDcs > before.windowDcs + kWindowDcSlack)
             failures.Add("GDI or USER objects left behind");
     }

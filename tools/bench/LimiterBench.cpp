@@ -667,11 +667,14 @@ std::vector<double> blocks_while_editor_turns_softness(int blocks, long& editor_
     return times;
 }
 
-// The whole VST3 process call at 32 frames, 32-bit buffers, no parameter changes.
-void BM_Process32(benchmark::State& state)
+// The whole VST3 process call at 32 frames, 32-bit buffers, no parameter changes; with
+// readings, the host's output change list too, where every block reports the reduction reading.
+void process32(benchmark::State& state, bool readings)
 {
     BenchLimiter plugin;
     Vst3Side host(plugin, 32);
+    if (readings)
+        host.take_readings();
     const std::vector<float>& input = test_signal_float();
     std::vector<float> output(input.size());
     std::int64_t start = 0;
@@ -682,23 +685,14 @@ void BM_Process32(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 32);
 }
+void BM_Process32(benchmark::State& state)
+{
+    process32(state, false);
+}
 BENCHMARK(BM_Process32);
-
-// The same with the host's output change list, where every block reports the reduction reading.
 void BM_Process32WithReadings(benchmark::State& state)
 {
-    BenchLimiter plugin;
-    Vst3Side host(plugin, 32);
-    host.take_readings();
-    const std::vector<float>& input = test_signal_float();
-    std::vector<float> output(input.size());
-    std::int64_t start = 0;
-    for (auto _ : state)
-    {
-        host.process(input.data() + start, output.data() + start, 32);
-        start = (start + 32) % kSignalFrames;
-    }
-    state.SetItemsProcessed(state.iterations() * 32);
+    process32(state, true);
 }
 BENCHMARK(BM_Process32WithReadings);
 

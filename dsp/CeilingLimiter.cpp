@@ -25,6 +25,7 @@ constexpr double kHighestRate = 768000;
 constexpr int kMidPairs = 24;
 constexpr int kQuarterPairs = 4;
 constexpr int kMidSlack = 8; // the halfway points run in whole vectors of 8
+constexpr int kGroup = 32;   // samples the detector skips or runs together
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -137,49 +138,93 @@ inline __attribute__((always_inline)) float refined(float a, float b, float c)
     return std::isless(b, larger(a, c)) ? b : b + rise;
 }
 
-// The most a detected peak can be per unit of the largest sample the detector reads: the
-// largest sum of |weights| of the samples in a halfway or quarter point (each a fixed weighted
-// sum of samples), a rise of at most an eighth above it, the margin, and room for the floats'
-// rounding. 1 without a detector.
-double detected_peak_bound(int pairs, const float* mid_taps, const float* quarter_taps)
+constexpr int kWeightReach = kMidPairs + 4;
+constexpr int kWeightCount = 2 * kWeightReach + 1;
+
+// The weights of the samples x[−reach .. reach] in one detected point after x[0]: point 0 the
+// halfway point, 1 and 2 the quarter points at x[0] + ¼ and + ¾ (each a fixed weighted sum of
+// samples).
+void point_weights(int point, int pairs, const float* mid_taps, const float* quarter_taps,
+                   double* weights)
 {
-    if (pairs == 0)
-        return 1;
-    // The weights of the samples in s[j] of the doubled stream (s[2i] = x[i], s[2i + 1] the
-    // halfway point after x[i]) around x[0], at offsets −reach .. reach.
-    const int reach = kMidPairs + 4;
-    auto add_stream = [&](int j, double w, double* weights)
+    std::fill(weights, weights + kWeightCount, 0.0);
+    // s[j] of the doubled stream: s[2i] = x[i], s[2i + 1] the halfway point after x[i].
+    auto add_stream = [&](int j, double w)
     {
         const int i = j >= 0 ? j / 2 : (j - 1) / 2;
         if (j % 2 == 0)
-            weights[reach + i] += w;
+            weights[kWeightReach + i] += w;
         else
             for (int k = 0; k < pairs; ++k)
             {
                 const double h = static_cast<double>(mid_taps[k]);
-                weights[reach + i - k] += w * h;
-                weights[reach + i + 1 + k] += w * h;
+                weights[kWeightReach + i - k] += w * h;
+                weights[kWeightReach + i + 1 + k] += w * h;
             }
     };
-    double most = 1;
-    for (int j = 0; j < 3; ++j)
+    if (point == 0)
+        add_stream(1, 1);
+    else
+        for (int k = 0; k < kQuarterPairs; ++k) // the quarter points after s[0], s[1]
+        {
+            const double d = static_cast<double>(quarter_taps[k]);
+            add_stream(point - 1 - k, d);
+            add_stream(point + k, d);
+        }
+}
+
+// Bounds on what the detector can find around a sample, each per unit of the samples it reads.
+struct PeakBounds
+{
+    // The most a detected peak can be per unit of the largest sample read: the largest sum of
+    // |weights| of a point, a rise of at most an eighth above it, the margin, and room for the
+    // floats' rounding. 1 without a detector.
+    double peak = 1;
+    // A tighter bound for smooth material: a detected peak is at most
+    // near · (largest |x|) + curve · (largest |x[j − 1] − 2 x[j] + x[j + 1]|) over the samples
+    // read, since each point is the straight line through its two samples plus a weighted sum
+    // of the second differences (its weights add up to 1 and balance about the point).
+    double near = 1;
+    double curve = 0;
+};
+
+PeakBounds detector_bounds(int pairs, const float* mid_taps, const float* quarter_taps)
+{
+    PeakBounds b;
+    if (pairs == 0)
+        return b;
+    const double positions[3] = {0.5, 0.25, 0.75};
+    double most = 1, straight = 1, curve = 0;
+    for (int point = 0; point < 3; ++point)
     {
-        double weights[2 * reach + 1] = {};
-        if (j == 0)
-            add_stream(1, 1, weights); // a halfway point
-        else
-            for (int k = 0; k < kQuarterPairs; ++k) // the quarter points after s[0], s[1]
-            {
-                const double d = static_cast<double>(quarter_taps[k]);
-                add_stream(j - 1 - k, d, weights);
-                add_stream(j + k, d, weights);
-            }
+        double weights[kWeightCount];
+        point_weights(point, pairs, mid_taps, quarter_taps, weights);
         double sum = 0;
         for (double w : weights)
             sum += std::fabs(w);
         most = std::max(most, sum);
+        // Take the straight line out, then sum twice: Σ D_j x_j = C1_hi x_hi − C2_(hi−1) d_(hi−1)
+        // + Σ C2_j (x_j − 2 x_(j+1) + x_(j+2)), with C1, C2 the running sums of D and C1 and the
+        // first two terms what the floats' taps leave of the exact balance.
+        weights[kWeightReach] -= 1 - positions[point];
+        weights[kWeightReach + 1] -= positions[point];
+        double c1 = 0, c2 = 0, second = 0;
+        for (int j = 0; j + 1 < kWeightCount; ++j)
+        {
+            c1 += weights[j];
+            c2 += c1;
+            second += std::fabs(c2);
+        }
+        c1 += weights[kWeightCount - 1];
+        straight = std::max(straight, 1 + std::fabs(c1) + 2 * std::fabs(c2));
+        curve = std::max(curve, second);
     }
-    return most * 1.125 * static_cast<double>(kTruePeakMargin) * 1.0001;
+    const double rise = 1.125 * static_cast<double>(kTruePeakMargin) * 1.0001;
+    b.peak = most * rise;
+    // Computed in float from float sums: a little more room.
+    b.near = straight * rise * 1.001;
+    b.curve = curve * rise * 1.001;
+    return b;
 }
 
 // Scratch of one detector call, each array with room for a block and the values around it.
@@ -334,6 +379,14 @@ inline __attribute__((always_inline)) void magnitude_loop(const double* __restri
         out[i] = static_cast<float>(std::fabs(in[i]));
 }
 
+// out[j] = x[j] − 2 x[j + 1] + x[j + 2], the second difference about x[j + 1].
+inline __attribute__((always_inline)) void second_loop(const float* __restrict x, int n,
+                                                       float* __restrict out)
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = x[j] - 2 * x[j + 1] + x[j + 2];
+}
+
 inline __attribute__((always_inline)) void narrow_loop(const double* __restrict in, int n,
                                                        float* __restrict out)
 {
@@ -453,6 +506,7 @@ struct Kernels
     void (*need)(const float*, const double*, int, float*, float*);
     void (*magnitude)(const double*, int, float*);
     void (*narrow)(const double*, int, float*);
+    void (*second)(const float*, int, float*);
     float (*least)(const float*, int);
     float (*largest)(const float*, int);
     int (*last_hold)(const float*, int, float);
@@ -486,6 +540,10 @@ void magnitude(const double* in, int n, float* out)
 void narrow(const double* in, int n, float* out)
 {
     narrow_loop(in, n, out);
+}
+void second(const float* x, int n, float* out)
+{
+    second_loop(x, n, out);
 }
 float least(const float* a, int n)
 {
@@ -538,6 +596,10 @@ ZARVO_CEILING_AVX void narrow(const double* in, int n, float* out)
 {
     narrow_loop(in, n, out);
 }
+ZARVO_CEILING_AVX void second(const float* x, int n, float* out)
+{
+    second_loop(x, n, out);
+}
 ZARVO_CEILING_AVX float least(const float* a, int n)
 {
     return least_loop(a, n);
@@ -564,13 +626,13 @@ ZARVO_CEILING_AVX void output(const float* sum, float scale, const double* delay
 
 const Kernels& kernels()
 {
-    static const Kernels plain_set = {plain::detect,  plain::min_pass,  plain::sum_pass,
-                                      plain::need,    plain::magnitude, plain::narrow,
-                                      plain::least,   plain::largest,   plain::last_hold,
-                                      plain::release, plain::output};
-    static const Kernels avx_set = {avx::detect,    avx::min_pass, avx::sum_pass, avx::need,
-                                    avx::magnitude, avx::narrow,   avx::least,    avx::largest,
-                                    avx::last_hold, avx::release,  avx::output};
+    static const Kernels plain_set = {plain::detect,    plain::min_pass,  plain::sum_pass,
+                                      plain::need,      plain::magnitude, plain::narrow,
+                                      plain::second,    plain::least,     plain::largest,
+                                      plain::last_hold, plain::release,   plain::output};
+    static const Kernels avx_set = {avx::detect,    avx::min_pass,  avx::sum_pass, avx::need,
+                                    avx::magnitude, avx::narrow,    avx::second,   avx::least,
+                                    avx::largest,   avx::last_hold, avx::release,  avx::output};
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #else
@@ -611,16 +673,16 @@ public:
           x_history(latency), xf_history(reach > 0 ? reach + pairs + 2 : 0),
           hold_samples(samples_in(kHoldMs, sampleRate)), x(size(x_history + maxBlock)),
           xf(size(xf_history + maxBlock + kMidSlack)), z_stride(size(maxBlock + 8 + kMidSlack)),
-          z(4 * z_stride), peak(size(maxBlock)), need(size(lookahead + maxBlock)),
-          bound(size(lookahead + maxBlock)), held(size(lookahead + maxBlock)),
-          scratch_a(size(lookahead + maxBlock)), scratch_b(size(lookahead + maxBlock)),
-          falls(size(maxBlock + 1))
+          z(4 * z_stride), peak(size(maxBlock)), curve(size(maxBlock + 2 * pairs + 4)),
+          need(size(lookahead + maxBlock)), bound(size(lookahead + maxBlock)),
+          held(size(lookahead + maxBlock)), scratch_a(size(lookahead + maxBlock)),
+          scratch_b(size(lookahead + maxBlock)), falls(size(maxBlock + 1))
     {
         // The halfway stage's window trades stop band for passband width; the quarter stage
         // has room to spare.
         half_band_taps(pairs, 3.0, mid_taps);
         half_band_taps(kQuarterPairs, 5.0, quarter_taps);
-        peak_bound = detected_peak_bound(pairs, mid_taps, quarter_taps);
+        bounds = detector_bounds(pairs, mid_taps, quarter_taps);
         // The release: a one-pole toward gain 1, as powers of its factor per sample.
         const double fall = std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)));
         for (std::size_t k = 0; k < falls.size(); ++k)
@@ -654,17 +716,12 @@ public:
             // Where no sample the detector reads can make a peak above the lowest ceiling of
             // the piece (a ramp is monotonic), every gain needed is 1 whatever the points are.
             const double largest =
-                static_cast<double>(k.largest(xf.data(), xf_history + n)) * peak_bound;
-            if (largest <= std::min(ceilings[0], ceilings[n - 1]))
+                static_cast<double>(k.largest(xf.data(), xf_history + n)) * bounds.peak;
+            const double lowest = std::min(ceilings[0], ceilings[n - 1]);
+            if (largest <= lowest)
                 std::fill(peak.begin(), peak.begin() + n, 0.0f);
             else
-            {
-                const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
-                                               z.data() + 2 * z_stride + 1,
-                                               z.data() + 3 * z_stride + 1};
-                k.detect(xf.data() + xf_history - reach, mid_taps, quarter_taps, pairs, n, arrays,
-                         peak.data());
-            }
+                detect_near(k, static_cast<float>(lowest), n);
         }
         else
             k.magnitude(in, n, peak.data());
@@ -692,6 +749,41 @@ public:
 
 private:
     static std::size_t size(int count) { return static_cast<std::size_t>(count); }
+
+    // The detector over the piece's groups of kGroup samples whose samples may make a peak above
+    // the ceiling (lowest), by the smooth-material bound; the others need no reduction, and their
+    // peaks count as 0 (a gain of 1 either way).
+    void detect_near(const Kernels& k, float lowest, int n)
+    {
+        const float* const xd = xf.data() + xf_history - reach; // the detector's x[0]
+        const int span = 2 * pairs + 4;                         // samples read around a group
+        k.second(xd - pairs - 2, n + span - 2, curve.data());
+        const float near = static_cast<float>(bounds.near);
+        const float bend = static_cast<float>(bounds.curve);
+        int run = 0; // start of the groups waiting for the detector
+        for (int g = 0;; g += kGroup)
+        {
+            const int count = std::max(0, std::min(kGroup, n - g));
+            const bool loud =
+                count > 0 && near * k.largest(xd + g - pairs - 2, count + span) +
+                                     bend * k.largest(curve.data() + g, count + span - 2) >
+                                 lowest;
+            if (loud)
+                continue;
+            if (g > run)
+            {
+                const DetectorArrays arrays = {z.data() + 3 + run, z.data() + z_stride + 1 + run,
+                                               z.data() + 2 * z_stride + 1 + run,
+                                               z.data() + 3 * z_stride + 1 + run};
+                k.detect(xd + run, mid_taps, quarter_taps, pairs, std::min(g, n) - run, arrays,
+                         peak.data() + run);
+            }
+            if (count == 0)
+                break;
+            std::fill(peak.begin() + g, peak.begin() + g + count, 0.0f);
+            run = g + kGroup;
+        }
+    }
 
     template <typename T> static void keep_history(std::vector<T>& v, int history, int n)
     {
@@ -767,6 +859,7 @@ private:
     const std::size_t z_stride;
     std::vector<float> z; // the detector's halfway and quarter points and sides
     std::vector<float> peak;
+    std::vector<float> curve; // second differences of the detector's samples
     std::vector<float> need;  // per sample: the gain it needs; history = lookahead
     std::vector<float> bound; // the ceiling that need was computed with
     std::vector<float> held;  // after hold and release
@@ -775,7 +868,7 @@ private:
     std::vector<float> falls; // falls[k]: the release's factor over k samples
     float mid_taps[kMidPairs] = {};
     float quarter_taps[kQuarterPairs] = {};
-    double peak_bound = 0; // the largest detected peak per unit of the largest sample read
+    PeakBounds bounds;
     float gain = 1;
     int hold = 0;
 };

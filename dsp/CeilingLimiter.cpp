@@ -25,7 +25,7 @@ constexpr double kHighestRate = 768000;
 constexpr int kMidPairs = 24;
 constexpr int kQuarterPairs = 4;
 constexpr int kMidSlack = 8; // the halfway points run in whole vectors of 8
-constexpr int kGroup = 32;   // samples the detector skips or runs together
+constexpr int kGroup = 64;   // samples the detector skips or runs together
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -50,8 +50,9 @@ int samples_in(double ms, double sampleRate)
 }
 
 // The lookahead window: the largest power of two L with L − 1 ≤ 1 ms of samples, at least 2.
-// A power of two lets the sliding minimum and the moving average run as log2 L passes of
-// pairwise operations over the block, which vectorise and, for the sum, lose nothing to drift.
+// A power of two lets the sliding minimum and the moving average run as passes of pairwise
+// operations over the block (two levels to a pass where both fit), which vectorise and, for the
+// sum, lose nothing to drift.
 int window_length(double sampleRate)
 {
     const int most = samples_in(1.0, sampleRate) + 1;
@@ -341,19 +342,29 @@ inline __attribute__((always_inline)) void detect_loop(const float* x, const flo
 // copy, compiled for its instruction set (the same operations in the same order, so the same bits).
 // Gains are floats: 8 to a vector, and their rounding (6e-8) is far below anything audible.
 
-// out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n.
-inline __attribute__((always_inline)) void min_pass_loop(const float* __restrict in,
-                                                         float* __restrict out, int step, int n)
+// out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n; with `twice`, the
+// next pass (step × 2) over that as well, in one: the same values in the same order, one store.
+inline __attribute__((always_inline)) void
+min_pass_loop(const float* __restrict in, float* __restrict out, int step, bool twice, int n)
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = std::min(in[i], in[i + step]);
+    if (twice)
+        for (int i = 0; i < n; ++i)
+            out[i] = std::min(std::min(in[i], in[i + step]),
+                              std::min(in[i + 2 * step], in[i + 3 * step]));
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = std::min(in[i], in[i + step]);
 }
 
-inline __attribute__((always_inline)) void sum_pass_loop(const float* __restrict in,
-                                                         float* __restrict out, int step, int n)
+inline __attribute__((always_inline)) void
+sum_pass_loop(const float* __restrict in, float* __restrict out, int step, bool twice, int n)
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = in[i] + in[i + step];
+    if (twice)
+        for (int i = 0; i < n; ++i)
+            out[i] = (in[i] + in[i + step]) + (in[i + 2 * step] + in[i + 3 * step]);
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = in[i] + in[i + step];
 }
 
 // The gain each sample needs, ceiling ÷ peak, at most 1; the ceiling is a float value.
@@ -501,8 +512,8 @@ struct Kernels
 {
     void (*detect)(const float*, const float*, const float*, int, int, const DetectorArrays&,
                    float*);
-    void (*min_pass)(const float*, float*, int, int);
-    void (*sum_pass)(const float*, float*, int, int);
+    void (*min_pass)(const float*, float*, int, bool, int);
+    void (*sum_pass)(const float*, float*, int, bool, int);
     void (*need)(const float*, const double*, int, float*, float*);
     void (*magnitude)(const double*, int, float*);
     void (*narrow)(const double*, int, float*);
@@ -521,13 +532,13 @@ void detect(const float* x, const float* mid_taps, const float* quarter_taps, in
 {
     detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
 }
-void min_pass(const float* in, float* out, int step, int n)
+void min_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    min_pass_loop(in, out, step, n);
+    min_pass_loop(in, out, step, twice, n);
 }
-void sum_pass(const float* in, float* out, int step, int n)
+void sum_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    sum_pass_loop(in, out, step, n);
+    sum_pass_loop(in, out, step, twice, n);
 }
 void need(const float* peak, const double* ceiling, int n, float* out, float* bound)
 {
@@ -575,13 +586,13 @@ ZARVO_CEILING_AVX void detect(const float* x, const float* mid_taps, const float
 {
     detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
 }
-ZARVO_CEILING_AVX void min_pass(const float* in, float* out, int step, int n)
+ZARVO_CEILING_AVX void min_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    min_pass_loop(in, out, step, n);
+    min_pass_loop(in, out, step, twice, n);
 }
-ZARVO_CEILING_AVX void sum_pass(const float* in, float* out, int step, int n)
+ZARVO_CEILING_AVX void sum_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    sum_pass_loop(in, out, step, n);
+    sum_pass_loop(in, out, step, twice, n);
 }
 ZARVO_CEILING_AVX void need(const float* peak, const double* ceiling, int n, float* out,
                             float* bound)
@@ -644,17 +655,19 @@ const Kernels& kernels()
 // Over a window array of length − 1 history values in front of n new ones: the result's [i] is
 // the least (or the sum) of w[i .. i + length − 1], i < n. Works in the two scratch arrays (each
 // length − 1 + n values) and returns the one that holds the result; w stays as it is.
-const float* window_passes(void (*pass)(const float*, float*, int, int), const float* w,
+const float* window_passes(void (*pass)(const float*, float*, int, bool, int), const float* w,
                            float* scratch_a, float* scratch_b, int length, int n)
 {
     const float* from = w;
     float* to = scratch_a;
     float* spare = scratch_b;
     int count = length - 1 + n;
-    for (int step = 1; step < length; step *= 2)
+    for (int step = 1; step < length;)
     {
-        count -= step;
-        pass(from, to, step, count);
+        const bool twice = step * 4 <= length; // two levels in one pass where both are left
+        count -= twice ? 3 * step : step;
+        pass(from, to, step, twice, count);
+        step *= twice ? 4 : 2;
         from = to;
         std::swap(to, spare);
     }

@@ -473,6 +473,49 @@ inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict
     return found;
 }
 
+// A held run whose gain some window undercuts: held[j] = e = min(e, a[j]) in turn; returns the
+// last j whose window asks for a reduction within the tolerance of the gain before it (a[j] ≤
+// e · tolerance, a[j] < 1), −1 for none, and leaves the gain in *gain. Eight at a time: where
+// none of the eight undercuts the gain, it stays, and they are tested side by side.
+inline __attribute__((always_inline)) int hold_run_loop(const float* __restrict a, int n,
+                                                        float tolerance, float* gain,
+                                                        float* __restrict held)
+{
+    float e = *gain;
+    int last = -1;
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        const float* const b = a + j;
+        const float least = std::min(std::min(std::min(b[0], b[1]), std::min(b[2], b[3])),
+                                     std::min(std::min(b[4], b[5]), std::min(b[6], b[7])));
+        if (least >= e)
+        {
+            const float level = e * tolerance;
+            for (int l = 0; l < 8; ++l)
+            {
+                held[j + l] = e;
+                last = b[l] <= level && b[l] < 1 ? j + l : last;
+            }
+            continue;
+        }
+        for (int l = 0; l < 8; ++l)
+        {
+            last = b[l] <= e * tolerance && b[l] < 1 ? j + l : last;
+            e = std::min(e, b[l]);
+            held[j + l] = e;
+        }
+    }
+    for (; j < n; ++j)
+    {
+        last = a[j] <= e * tolerance && a[j] < 1 ? j : last;
+        e = std::min(e, a[j]);
+        held[j] = e;
+    }
+    *gain = e;
+    return last;
+}
+
 // A release from gain 1 − distance: held[i] = 1 − distance · falls[i + 1] (falls[k] the release
 // factor to the k-th power); returns the first i whose window asks for a reduction within the
 // hold tolerance of that gain (a[i] ≤ held[i] · tolerance, a[i] < 1), n for none.
@@ -521,6 +564,7 @@ struct Kernels
     float (*least)(const float*, int);
     float (*largest)(const float*, int);
     int (*last_hold)(const float*, int, float);
+    int (*hold_run)(const float*, int, float, float*, float*);
     int (*release)(const float*, const float*, float, float, int, float*);
     void (*output)(const float*, float, const double*, const float*, int, double*);
 };
@@ -567,6 +611,10 @@ float largest(const float* a, int n)
 int last_hold(const float* a, int n, float level)
 {
     return last_hold_loop(a, n, level);
+}
+int hold_run(const float* a, int n, float tolerance, float* gain, float* held)
+{
+    return hold_run_loop(a, n, tolerance, gain, held);
 }
 int release(const float* a, const float* falls, float distance, float tolerance, int n, float* held)
 {
@@ -623,6 +671,10 @@ ZARVO_CEILING_AVX int last_hold(const float* a, int n, float level)
 {
     return last_hold_loop(a, n, level);
 }
+ZARVO_CEILING_AVX int hold_run(const float* a, int n, float tolerance, float* gain, float* held)
+{
+    return hold_run_loop(a, n, tolerance, gain, held);
+}
 ZARVO_CEILING_AVX int release(const float* a, const float* falls, float distance, float tolerance,
                               int n, float* held)
 {
@@ -637,13 +689,14 @@ ZARVO_CEILING_AVX void output(const float* sum, float scale, const double* delay
 
 const Kernels& kernels()
 {
-    static const Kernels plain_set = {plain::detect,    plain::min_pass,  plain::sum_pass,
-                                      plain::need,      plain::magnitude, plain::narrow,
-                                      plain::second,    plain::least,     plain::largest,
-                                      plain::last_hold, plain::release,   plain::output};
+    static const Kernels plain_set = {
+        plain::detect,   plain::min_pass, plain::sum_pass, plain::need,    plain::magnitude,
+        plain::narrow,   plain::second,   plain::least,    plain::largest, plain::last_hold,
+        plain::hold_run, plain::release,  plain::output};
     static const Kernels avx_set = {avx::detect,    avx::min_pass,  avx::sum_pass, avx::need,
                                     avx::magnitude, avx::narrow,    avx::second,   avx::least,
-                                    avx::largest,   avx::last_hold, avx::release,  avx::output};
+                                    avx::largest,   avx::last_hold, avx::hold_run, avx::release,
+                                    avx::output};
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #else
@@ -827,13 +880,7 @@ private:
                     last = k.last_hold(a, run, e * tolerance);
                 }
                 else
-                    for (int j = 0; j < run; ++j)
-                    {
-                        const bool asks = a[j] <= e * tolerance && a[j] < 1;
-                        last = asks ? j : last;
-                        e = std::min(e, a[j]);
-                        held_run[j] = e;
-                    }
+                    last = k.hold_run(a, run, tolerance, &e, held_run);
                 h = last >= 0 ? hold_samples - (run - 1 - last) : h - run;
                 i += run;
             }

@@ -367,28 +367,32 @@ sum_pass_loop(const float* __restrict in, float* __restrict out, int step, bool 
             out[i] = in[i] + in[i + step];
 }
 
+// A detected peak, or a sample's magnitude as a float (sample peak).
+inline __attribute__((always_inline)) float peak_of(float peak)
+{
+    return peak;
+}
+inline __attribute__((always_inline)) float peak_of(double sample)
+{
+    return static_cast<float>(std::fabs(sample));
+}
+
 // The gain each sample needs, ceiling ÷ peak, at most 1; the ceiling is a float value.
-inline __attribute__((always_inline)) void need_loop(const float* __restrict peak,
-                                                     const double* __restrict ceiling, int n,
-                                                     float* __restrict need,
-                                                     float* __restrict bound)
+template <typename Peak>
+inline __attribute__((always_inline)) void
+need_loop(const Peak* __restrict peak, const double* __restrict ceiling, int n,
+          float* __restrict need, float* __restrict bound)
 {
     for (int i = 0; i < n; ++i)
     {
         const float c = static_cast<float>(ceiling[i]);
-        need[i] = c / std::max(peak[i], c);
+        need[i] = c / std::max(peak_of(peak[i]), c);
         bound[i] = c;
     }
 }
 
-// The samples' magnitudes (sample peak), or the samples as floats for the detector with what
-// no ceiling can see flushed to 0, which keeps denormals out of the interpolation.
-inline __attribute__((always_inline)) void magnitude_loop(const double* __restrict in, int n,
-                                                          float* __restrict out)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<float>(std::fabs(in[i]));
-}
+// The samples as floats for the detector, with what no ceiling can see flushed to 0, which
+// keeps denormals out of the interpolation.
 
 // out[j] = x[j] − 2 x[j + 1] + x[j + 2], the second difference about x[j + 1].
 inline __attribute__((always_inline)) void second_loop(const float* __restrict x, int n,
@@ -558,7 +562,7 @@ struct Kernels
     void (*min_pass)(const float*, float*, int, bool, int);
     void (*sum_pass)(const float*, float*, int, bool, int);
     void (*need)(const float*, const double*, int, float*, float*);
-    void (*magnitude)(const double*, int, float*);
+    void (*sample_need)(const double*, const double*, int, float*, float*);
     void (*narrow)(const double*, int, float*);
     void (*second)(const float*, int, float*);
     float (*least)(const float*, int);
@@ -588,9 +592,9 @@ void need(const float* peak, const double* ceiling, int n, float* out, float* bo
 {
     need_loop(peak, ceiling, n, out, bound);
 }
-void magnitude(const double* in, int n, float* out)
+void sample_need(const double* in, const double* ceiling, int n, float* out, float* bound)
 {
-    magnitude_loop(in, n, out);
+    need_loop(in, ceiling, n, out, bound);
 }
 void narrow(const double* in, int n, float* out)
 {
@@ -647,9 +651,10 @@ ZARVO_CEILING_AVX void need(const float* peak, const double* ceiling, int n, flo
 {
     need_loop(peak, ceiling, n, out, bound);
 }
-ZARVO_CEILING_AVX void magnitude(const double* in, int n, float* out)
+ZARVO_CEILING_AVX void sample_need(const double* in, const double* ceiling, int n, float* out,
+                                   float* bound)
 {
-    magnitude_loop(in, n, out);
+    need_loop(in, ceiling, n, out, bound);
 }
 ZARVO_CEILING_AVX void narrow(const double* in, int n, float* out)
 {
@@ -690,12 +695,12 @@ ZARVO_CEILING_AVX void output(const float* sum, float scale, const double* delay
 const Kernels& kernels()
 {
     static const Kernels plain_set = {
-        plain::detect,   plain::min_pass, plain::sum_pass, plain::need,    plain::magnitude,
+        plain::detect,   plain::min_pass, plain::sum_pass, plain::need,    plain::sample_need,
         plain::narrow,   plain::second,   plain::least,    plain::largest, plain::last_hold,
         plain::hold_run, plain::release,  plain::output};
-    static const Kernels avx_set = {avx::detect,    avx::min_pass,  avx::sum_pass, avx::need,
-                                    avx::magnitude, avx::narrow,    avx::second,   avx::least,
-                                    avx::largest,   avx::last_hold, avx::hold_run, avx::release,
+    static const Kernels avx_set = {avx::detect,      avx::min_pass,  avx::sum_pass, avx::need,
+                                    avx::sample_need, avx::narrow,    avx::second,   avx::least,
+                                    avx::largest,     avx::last_hold, avx::hold_run, avx::release,
                                     avx::output};
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
@@ -788,10 +793,10 @@ public:
                 std::fill(peak.begin(), peak.begin() + n, 0.0f);
             else
                 detect_near(k, static_cast<float>(lowest), n);
+            k.need(peak.data(), ceilings, n, need.data() + lookahead, bound.data() + lookahead);
         }
         else
-            k.magnitude(in, n, peak.data());
-        k.need(peak.data(), ceilings, n, need.data() + lookahead, bound.data() + lookahead);
+            k.sample_need(in, ceilings, n, need.data() + lookahead, bound.data() + lookahead);
 
         // The least need over the window starting at each output's sample.
         const float* const least =

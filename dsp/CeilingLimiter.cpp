@@ -25,6 +25,7 @@ constexpr double kHighestRate = 768000;
 constexpr int kMidPairs = 24;
 constexpr int kQuarterPairs = 4;
 constexpr int kMidSlack = 8; // the halfway points run in whole vectors of 8
+constexpr int kGroup = 64;   // samples the detector skips or runs together
 constexpr double kHoldMs = 20;
 constexpr double kReleaseMs = 60;
 constexpr double kCrossfadeMs = 5;
@@ -49,8 +50,9 @@ int samples_in(double ms, double sampleRate)
 }
 
 // The lookahead window: the largest power of two L with L − 1 ≤ 1 ms of samples, at least 2.
-// A power of two lets the sliding minimum and the moving average run as log2 L passes of
-// pairwise operations over the block, which vectorise and, for the sum, lose nothing to drift.
+// A power of two lets the sliding minimum and the moving average run as passes of pairwise
+// operations over the block (two levels to a pass where both fit), which vectorise and, for the
+// sum, lose nothing to drift.
 int window_length(double sampleRate)
 {
     const int most = samples_in(1.0, sampleRate) + 1;
@@ -137,49 +139,93 @@ inline __attribute__((always_inline)) float refined(float a, float b, float c)
     return std::isless(b, larger(a, c)) ? b : b + rise;
 }
 
-// The most a detected peak can be per unit of the largest sample the detector reads: the
-// largest sum of |weights| of the samples in a halfway or quarter point (each a fixed weighted
-// sum of samples), a rise of at most an eighth above it, the margin, and room for the floats'
-// rounding. 1 without a detector.
-double detected_peak_bound(int pairs, const float* mid_taps, const float* quarter_taps)
+constexpr int kWeightReach = kMidPairs + 4;
+constexpr int kWeightCount = 2 * kWeightReach + 1;
+
+// The weights of the samples x[−reach .. reach] in one detected point after x[0]: point 0 the
+// halfway point, 1 and 2 the quarter points at x[0] + ¼ and + ¾ (each a fixed weighted sum of
+// samples).
+void point_weights(int point, int pairs, const float* mid_taps, const float* quarter_taps,
+                   double* weights)
 {
-    if (pairs == 0)
-        return 1;
-    // The weights of the samples in s[j] of the doubled stream (s[2i] = x[i], s[2i + 1] the
-    // halfway point after x[i]) around x[0], at offsets −reach .. reach.
-    const int reach = kMidPairs + 4;
-    auto add_stream = [&](int j, double w, double* weights)
+    std::fill(weights, weights + kWeightCount, 0.0);
+    // s[j] of the doubled stream: s[2i] = x[i], s[2i + 1] the halfway point after x[i].
+    auto add_stream = [&](int j, double w)
     {
         const int i = j >= 0 ? j / 2 : (j - 1) / 2;
         if (j % 2 == 0)
-            weights[reach + i] += w;
+            weights[kWeightReach + i] += w;
         else
             for (int k = 0; k < pairs; ++k)
             {
                 const double h = static_cast<double>(mid_taps[k]);
-                weights[reach + i - k] += w * h;
-                weights[reach + i + 1 + k] += w * h;
+                weights[kWeightReach + i - k] += w * h;
+                weights[kWeightReach + i + 1 + k] += w * h;
             }
     };
-    double most = 1;
-    for (int j = 0; j < 3; ++j)
+    if (point == 0)
+        add_stream(1, 1);
+    else
+        for (int k = 0; k < kQuarterPairs; ++k) // the quarter points after s[0], s[1]
+        {
+            const double d = static_cast<double>(quarter_taps[k]);
+            add_stream(point - 1 - k, d);
+            add_stream(point + k, d);
+        }
+}
+
+// Bounds on what the detector can find around a sample, each per unit of the samples it reads.
+struct PeakBounds
+{
+    // The most a detected peak can be per unit of the largest sample read: the largest sum of
+    // |weights| of a point, a rise of at most an eighth above it, the margin, and room for the
+    // floats' rounding. 1 without a detector.
+    double peak = 1;
+    // A tighter bound for smooth material: a detected peak is at most
+    // near · (largest |x|) + curve · (largest |x[j − 1] − 2 x[j] + x[j + 1]|) over the samples
+    // read, since each point is the straight line through its two samples plus a weighted sum
+    // of the second differences (its weights add up to 1 and balance about the point).
+    double near = 1;
+    double curve = 0;
+};
+
+PeakBounds detector_bounds(int pairs, const float* mid_taps, const float* quarter_taps)
+{
+    PeakBounds b;
+    if (pairs == 0)
+        return b;
+    const double positions[3] = {0.5, 0.25, 0.75};
+    double most = 1, straight = 1, curve = 0;
+    for (int point = 0; point < 3; ++point)
     {
-        double weights[2 * reach + 1] = {};
-        if (j == 0)
-            add_stream(1, 1, weights); // a halfway point
-        else
-            for (int k = 0; k < kQuarterPairs; ++k) // the quarter points after s[0], s[1]
-            {
-                const double d = static_cast<double>(quarter_taps[k]);
-                add_stream(j - 1 - k, d, weights);
-                add_stream(j + k, d, weights);
-            }
+        double weights[kWeightCount];
+        point_weights(point, pairs, mid_taps, quarter_taps, weights);
         double sum = 0;
         for (double w : weights)
             sum += std::fabs(w);
         most = std::max(most, sum);
+        // Take the straight line out, then sum twice: Σ D_j x_j = C1_hi x_hi − C2_(hi−1) d_(hi−1)
+        // + Σ C2_j (x_j − 2 x_(j+1) + x_(j+2)), with C1, C2 the running sums of D and C1 and the
+        // first two terms what the floats' taps leave of the exact balance.
+        weights[kWeightReach] -= 1 - positions[point];
+        weights[kWeightReach + 1] -= positions[point];
+        double c1 = 0, c2 = 0, second = 0;
+        for (int j = 0; j + 1 < kWeightCount; ++j)
+        {
+            c1 += weights[j];
+            c2 += c1;
+            second += std::fabs(c2);
+        }
+        c1 += weights[kWeightCount - 1];
+        straight = std::max(straight, 1 + std::fabs(c1) + 2 * std::fabs(c2));
+        curve = std::max(curve, second);
     }
-    return most * 1.125 * static_cast<double>(kTruePeakMargin) * 1.0001;
+    const double rise = 1.125 * static_cast<double>(kTruePeakMargin) * 1.0001;
+    b.peak = most * rise;
+    // Computed in float from float sums: a little more room.
+    b.near = straight * rise * 1.001;
+    b.curve = curve * rise * 1.001;
+    return b;
 }
 
 // Scratch of one detector call, each array with room for a block and the values around it.
@@ -296,42 +342,64 @@ inline __attribute__((always_inline)) void detect_loop(const float* x, const flo
 // copy, compiled for its instruction set (the same operations in the same order, so the same bits).
 // Gains are floats: 8 to a vector, and their rounding (6e-8) is far below anything audible.
 
-// out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n.
-inline __attribute__((always_inline)) void min_pass_loop(const float* __restrict in,
-                                                         float* __restrict out, int step, int n)
+// out[i] = min(in[i], in[i + step]) and out[i] = in[i] + in[i + step], i < n; with `twice`, the
+// next pass (step × 2) over that as well, in one: the same values in the same order, one store.
+inline __attribute__((always_inline)) void
+min_pass_loop(const float* __restrict in, float* __restrict out, int step, bool twice, int n)
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = std::min(in[i], in[i + step]);
+    if (twice)
+        for (int i = 0; i < n; ++i)
+            out[i] = std::min(std::min(in[i], in[i + step]),
+                              std::min(in[i + 2 * step], in[i + 3 * step]));
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = std::min(in[i], in[i + step]);
 }
 
-inline __attribute__((always_inline)) void sum_pass_loop(const float* __restrict in,
-                                                         float* __restrict out, int step, int n)
+inline __attribute__((always_inline)) void
+sum_pass_loop(const float* __restrict in, float* __restrict out, int step, bool twice, int n)
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = in[i] + in[i + step];
+    if (twice)
+        for (int i = 0; i < n; ++i)
+            out[i] = (in[i] + in[i + step]) + (in[i + 2 * step] + in[i + 3 * step]);
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = in[i] + in[i + step];
+}
+
+// A detected peak, or a sample's magnitude as a float (sample peak).
+inline __attribute__((always_inline)) float peak_of(float peak)
+{
+    return peak;
+}
+inline __attribute__((always_inline)) float peak_of(double sample)
+{
+    return static_cast<float>(std::fabs(sample));
 }
 
 // The gain each sample needs, ceiling ÷ peak, at most 1; the ceiling is a float value.
-inline __attribute__((always_inline)) void need_loop(const float* __restrict peak,
-                                                     const double* __restrict ceiling, int n,
-                                                     float* __restrict need,
-                                                     float* __restrict bound)
+template <typename Peak>
+inline __attribute__((always_inline)) void
+need_loop(const Peak* __restrict peak, const double* __restrict ceiling, int n,
+          float* __restrict need, float* __restrict bound)
 {
     for (int i = 0; i < n; ++i)
     {
         const float c = static_cast<float>(ceiling[i]);
-        need[i] = c / std::max(peak[i], c);
+        need[i] = c / std::max(peak_of(peak[i]), c);
         bound[i] = c;
     }
 }
 
-// The samples' magnitudes (sample peak), or the samples as floats for the detector with what
-// no ceiling can see flushed to 0, which keeps denormals out of the interpolation.
-inline __attribute__((always_inline)) void magnitude_loop(const double* __restrict in, int n,
-                                                          float* __restrict out)
+// The samples as floats for the detector, with what no ceiling can see flushed to 0, which
+// keeps denormals out of the interpolation.
+
+// out[j] = x[j] − 2 x[j + 1] + x[j + 2], the second difference about x[j + 1].
+inline __attribute__((always_inline)) void second_loop(const float* __restrict x, int n,
+                                                       float* __restrict out)
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<float>(std::fabs(in[i]));
+    for (int j = 0; j < n; ++j)
+        out[j] = x[j] - 2 * x[j + 1] + x[j + 2];
 }
 
 inline __attribute__((always_inline)) void narrow_loop(const double* __restrict in, int n,
@@ -409,6 +477,49 @@ inline __attribute__((always_inline)) int last_hold_loop(const float* __restrict
     return found;
 }
 
+// A held run whose gain some window undercuts: held[j] = e = min(e, a[j]) in turn; returns the
+// last j whose window asks for a reduction within the tolerance of the gain before it (a[j] ≤
+// e · tolerance, a[j] < 1), −1 for none, and leaves the gain in *gain. Eight at a time: where
+// none of the eight undercuts the gain, it stays, and they are tested side by side.
+inline __attribute__((always_inline)) int hold_run_loop(const float* __restrict a, int n,
+                                                        float tolerance, float* gain,
+                                                        float* __restrict held)
+{
+    float e = *gain;
+    int last = -1;
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        const float* const b = a + j;
+        const float least = std::min(std::min(std::min(b[0], b[1]), std::min(b[2], b[3])),
+                                     std::min(std::min(b[4], b[5]), std::min(b[6], b[7])));
+        if (least >= e)
+        {
+            const float level = e * tolerance;
+            for (int l = 0; l < 8; ++l)
+            {
+                held[j + l] = e;
+                last = b[l] <= level && b[l] < 1 ? j + l : last;
+            }
+            continue;
+        }
+        for (int l = 0; l < 8; ++l)
+        {
+            last = b[l] <= e * tolerance && b[l] < 1 ? j + l : last;
+            e = std::min(e, b[l]);
+            held[j + l] = e;
+        }
+    }
+    for (; j < n; ++j)
+    {
+        last = a[j] <= e * tolerance && a[j] < 1 ? j : last;
+        e = std::min(e, a[j]);
+        held[j] = e;
+    }
+    *gain = e;
+    return last;
+}
+
 // A release from gain 1 − distance: held[i] = 1 − distance · falls[i + 1] (falls[k] the release
 // factor to the k-th power); returns the first i whose window asks for a reduction within the
 // hold tolerance of that gain (a[i] ≤ held[i] · tolerance, a[i] < 1), n for none.
@@ -448,14 +559,16 @@ struct Kernels
 {
     void (*detect)(const float*, const float*, const float*, int, int, const DetectorArrays&,
                    float*);
-    void (*min_pass)(const float*, float*, int, int);
-    void (*sum_pass)(const float*, float*, int, int);
+    void (*min_pass)(const float*, float*, int, bool, int);
+    void (*sum_pass)(const float*, float*, int, bool, int);
     void (*need)(const float*, const double*, int, float*, float*);
-    void (*magnitude)(const double*, int, float*);
+    void (*sample_need)(const double*, const double*, int, float*, float*);
     void (*narrow)(const double*, int, float*);
+    void (*second)(const float*, int, float*);
     float (*least)(const float*, int);
     float (*largest)(const float*, int);
     int (*last_hold)(const float*, int, float);
+    int (*hold_run)(const float*, int, float, float*, float*);
     int (*release)(const float*, const float*, float, float, int, float*);
     void (*output)(const float*, float, const double*, const float*, int, double*);
 };
@@ -467,25 +580,29 @@ void detect(const float* x, const float* mid_taps, const float* quarter_taps, in
 {
     detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
 }
-void min_pass(const float* in, float* out, int step, int n)
+void min_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    min_pass_loop(in, out, step, n);
+    min_pass_loop(in, out, step, twice, n);
 }
-void sum_pass(const float* in, float* out, int step, int n)
+void sum_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    sum_pass_loop(in, out, step, n);
+    sum_pass_loop(in, out, step, twice, n);
 }
 void need(const float* peak, const double* ceiling, int n, float* out, float* bound)
 {
     need_loop(peak, ceiling, n, out, bound);
 }
-void magnitude(const double* in, int n, float* out)
+void sample_need(const double* in, const double* ceiling, int n, float* out, float* bound)
 {
-    magnitude_loop(in, n, out);
+    need_loop(in, ceiling, n, out, bound);
 }
 void narrow(const double* in, int n, float* out)
 {
     narrow_loop(in, n, out);
+}
+void second(const float* x, int n, float* out)
+{
+    second_loop(x, n, out);
 }
 float least(const float* a, int n)
 {
@@ -498,6 +615,10 @@ float largest(const float* a, int n)
 int last_hold(const float* a, int n, float level)
 {
     return last_hold_loop(a, n, level);
+}
+int hold_run(const float* a, int n, float tolerance, float* gain, float* held)
+{
+    return hold_run_loop(a, n, tolerance, gain, held);
 }
 int release(const float* a, const float* falls, float distance, float tolerance, int n, float* held)
 {
@@ -517,26 +638,31 @@ ZARVO_CEILING_AVX void detect(const float* x, const float* mid_taps, const float
 {
     detect_loop(x, mid_taps, quarter_taps, pairs, count, a, peak);
 }
-ZARVO_CEILING_AVX void min_pass(const float* in, float* out, int step, int n)
+ZARVO_CEILING_AVX void min_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    min_pass_loop(in, out, step, n);
+    min_pass_loop(in, out, step, twice, n);
 }
-ZARVO_CEILING_AVX void sum_pass(const float* in, float* out, int step, int n)
+ZARVO_CEILING_AVX void sum_pass(const float* in, float* out, int step, bool twice, int n)
 {
-    sum_pass_loop(in, out, step, n);
+    sum_pass_loop(in, out, step, twice, n);
 }
 ZARVO_CEILING_AVX void need(const float* peak, const double* ceiling, int n, float* out,
                             float* bound)
 {
     need_loop(peak, ceiling, n, out, bound);
 }
-ZARVO_CEILING_AVX void magnitude(const double* in, int n, float* out)
+ZARVO_CEILING_AVX void sample_need(const double* in, const double* ceiling, int n, float* out,
+                                   float* bound)
 {
-    magnitude_loop(in, n, out);
+    need_loop(in, ceiling, n, out, bound);
 }
 ZARVO_CEILING_AVX void narrow(const double* in, int n, float* out)
 {
     narrow_loop(in, n, out);
+}
+ZARVO_CEILING_AVX void second(const float* x, int n, float* out)
+{
+    second_loop(x, n, out);
 }
 ZARVO_CEILING_AVX float least(const float* a, int n)
 {
@@ -549,6 +675,10 @@ ZARVO_CEILING_AVX float largest(const float* a, int n)
 ZARVO_CEILING_AVX int last_hold(const float* a, int n, float level)
 {
     return last_hold_loop(a, n, level);
+}
+ZARVO_CEILING_AVX int hold_run(const float* a, int n, float tolerance, float* gain, float* held)
+{
+    return hold_run_loop(a, n, tolerance, gain, held);
 }
 ZARVO_CEILING_AVX int release(const float* a, const float* falls, float distance, float tolerance,
                               int n, float* held)
@@ -564,13 +694,14 @@ ZARVO_CEILING_AVX void output(const float* sum, float scale, const double* delay
 
 const Kernels& kernels()
 {
-    static const Kernels plain_set = {plain::detect,  plain::min_pass,  plain::sum_pass,
-                                      plain::need,    plain::magnitude, plain::narrow,
-                                      plain::least,   plain::largest,   plain::last_hold,
-                                      plain::release, plain::output};
-    static const Kernels avx_set = {avx::detect,    avx::min_pass, avx::sum_pass, avx::need,
-                                    avx::magnitude, avx::narrow,   avx::least,    avx::largest,
-                                    avx::last_hold, avx::release,  avx::output};
+    static const Kernels plain_set = {
+        plain::detect,   plain::min_pass, plain::sum_pass, plain::need,    plain::sample_need,
+        plain::narrow,   plain::second,   plain::least,    plain::largest, plain::last_hold,
+        plain::hold_run, plain::release,  plain::output};
+    static const Kernels avx_set = {avx::detect,      avx::min_pass,  avx::sum_pass, avx::need,
+                                    avx::sample_need, avx::narrow,    avx::second,   avx::least,
+                                    avx::largest,     avx::last_hold, avx::hold_run, avx::release,
+                                    avx::output};
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #else
@@ -582,17 +713,19 @@ const Kernels& kernels()
 // Over a window array of length − 1 history values in front of n new ones: the result's [i] is
 // the least (or the sum) of w[i .. i + length − 1], i < n. Works in the two scratch arrays (each
 // length − 1 + n values) and returns the one that holds the result; w stays as it is.
-const float* window_passes(void (*pass)(const float*, float*, int, int), const float* w,
+const float* window_passes(void (*pass)(const float*, float*, int, bool, int), const float* w,
                            float* scratch_a, float* scratch_b, int length, int n)
 {
     const float* from = w;
     float* to = scratch_a;
     float* spare = scratch_b;
     int count = length - 1 + n;
-    for (int step = 1; step < length; step *= 2)
+    for (int step = 1; step < length;)
     {
-        count -= step;
-        pass(from, to, step, count);
+        const bool twice = step * 4 <= length; // two levels in one pass where both are left
+        count -= twice ? 3 * step : step;
+        pass(from, to, step, twice, count);
+        step *= twice ? 4 : 2;
         from = to;
         std::swap(to, spare);
     }
@@ -611,16 +744,16 @@ public:
           x_history(latency), xf_history(reach > 0 ? reach + pairs + 2 : 0),
           hold_samples(samples_in(kHoldMs, sampleRate)), x(size(x_history + maxBlock)),
           xf(size(xf_history + maxBlock + kMidSlack)), z_stride(size(maxBlock + 8 + kMidSlack)),
-          z(4 * z_stride), peak(size(maxBlock)), need(size(lookahead + maxBlock)),
-          bound(size(lookahead + maxBlock)), held(size(lookahead + maxBlock)),
-          scratch_a(size(lookahead + maxBlock)), scratch_b(size(lookahead + maxBlock)),
-          falls(size(maxBlock + 1))
+          z(4 * z_stride), peak(size(maxBlock)), curve(size(maxBlock + 2 * pairs + 4)),
+          need(size(lookahead + maxBlock)), bound(size(lookahead + maxBlock)),
+          held(size(lookahead + maxBlock)), scratch_a(size(lookahead + maxBlock)),
+          scratch_b(size(lookahead + maxBlock)), falls(size(maxBlock + 1))
     {
         // The halfway stage's window trades stop band for passband width; the quarter stage
         // has room to spare.
         half_band_taps(pairs, 3.0, mid_taps);
         half_band_taps(kQuarterPairs, 5.0, quarter_taps);
-        peak_bound = detected_peak_bound(pairs, mid_taps, quarter_taps);
+        bounds = detector_bounds(pairs, mid_taps, quarter_taps);
         // The release: a one-pole toward gain 1, as powers of its factor per sample.
         const double fall = std::exp(-1 / (kReleaseMs * 0.001 * clamp_rate(sampleRate)));
         for (std::size_t k = 0; k < falls.size(); ++k)
@@ -654,21 +787,16 @@ public:
             // Where no sample the detector reads can make a peak above the lowest ceiling of
             // the piece (a ramp is monotonic), every gain needed is 1 whatever the points are.
             const double largest =
-                static_cast<double>(k.largest(xf.data(), xf_history + n)) * peak_bound;
-            if (largest <= std::min(ceilings[0], ceilings[n - 1]))
+                static_cast<double>(k.largest(xf.data(), xf_history + n)) * bounds.peak;
+            const double lowest = std::min(ceilings[0], ceilings[n - 1]);
+            if (largest <= lowest)
                 std::fill(peak.begin(), peak.begin() + n, 0.0f);
             else
-            {
-                const DetectorArrays arrays = {z.data() + 3, z.data() + z_stride + 1,
-                                               z.data() + 2 * z_stride + 1,
-                                               z.data() + 3 * z_stride + 1};
-                k.detect(xf.data() + xf_history - reach, mid_taps, quarter_taps, pairs, n, arrays,
-                         peak.data());
-            }
+                detect_near(k, static_cast<float>(lowest), n);
+            k.need(peak.data(), ceilings, n, need.data() + lookahead, bound.data() + lookahead);
         }
         else
-            k.magnitude(in, n, peak.data());
-        k.need(peak.data(), ceilings, n, need.data() + lookahead, bound.data() + lookahead);
+            k.sample_need(in, ceilings, n, need.data() + lookahead, bound.data() + lookahead);
 
         // The least need over the window starting at each output's sample.
         const float* const least =
@@ -692,6 +820,41 @@ public:
 
 private:
     static std::size_t size(int count) { return static_cast<std::size_t>(count); }
+
+    // The detector over the piece's groups of kGroup samples whose samples may make a peak above
+    // the ceiling (lowest), by the smooth-material bound; the others need no reduction, and their
+    // peaks count as 0 (a gain of 1 either way).
+    void detect_near(const Kernels& k, float lowest, int n)
+    {
+        const float* const xd = xf.data() + xf_history - reach; // the detector's x[0]
+        const int span = 2 * pairs + 4;                         // samples read around a group
+        k.second(xd - pairs - 2, n + span - 2, curve.data());
+        const float near = static_cast<float>(bounds.near);
+        const float bend = static_cast<float>(bounds.curve);
+        int run = 0; // start of the groups waiting for the detector
+        for (int g = 0;; g += kGroup)
+        {
+            const int count = std::max(0, std::min(kGroup, n - g));
+            const bool loud =
+                count > 0 && near * k.largest(xd + g - pairs - 2, count + span) +
+                                     bend * k.largest(curve.data() + g, count + span - 2) >
+                                 lowest;
+            if (loud)
+                continue;
+            if (g > run)
+            {
+                const DetectorArrays arrays = {z.data() + 3 + run, z.data() + z_stride + 1 + run,
+                                               z.data() + 2 * z_stride + 1 + run,
+                                               z.data() + 3 * z_stride + 1 + run};
+                k.detect(xd + run, mid_taps, quarter_taps, pairs, std::min(g, n) - run, arrays,
+                         peak.data() + run);
+            }
+            if (count == 0)
+                break;
+            std::fill(peak.begin() + g, peak.begin() + g + count, 0.0f);
+            run = g + kGroup;
+        }
+    }
 
     template <typename T> static void keep_history(std::vector<T>& v, int history, int n)
     {
@@ -722,13 +885,7 @@ private:
                     last = k.last_hold(a, run, e * tolerance);
                 }
                 else
-                    for (int j = 0; j < run; ++j)
-                    {
-                        const bool asks = a[j] <= e * tolerance && a[j] < 1;
-                        last = asks ? j : last;
-                        e = std::min(e, a[j]);
-                        held_run[j] = e;
-                    }
+                    last = k.hold_run(a, run, tolerance, &e, held_run);
                 h = last >= 0 ? hold_samples - (run - 1 - last) : h - run;
                 i += run;
             }
@@ -767,6 +924,7 @@ private:
     const std::size_t z_stride;
     std::vector<float> z; // the detector's halfway and quarter points and sides
     std::vector<float> peak;
+    std::vector<float> curve; // second differences of the detector's samples
     std::vector<float> need;  // per sample: the gain it needs; history = lookahead
     std::vector<float> bound; // the ceiling that need was computed with
     std::vector<float> held;  // after hold and release
@@ -775,7 +933,7 @@ private:
     std::vector<float> falls; // falls[k]: the release's factor over k samples
     float mid_taps[kMidPairs] = {};
     float quarter_taps[kQuarterPairs] = {};
-    double peak_bound = 0; // the largest detected peak per unit of the largest sample read
+    PeakBounds bounds;
     float gain = 1;
     int hold = 0;
 };

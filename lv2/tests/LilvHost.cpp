@@ -11,7 +11,7 @@
 
 LilvHost::LilvHost()
 {
-    // Only the build tree's bundle and the system's specifications.
+    // Only the build tree's bundle and the LV2 schema bundles installed on the system.
     setenv("LV2_PATH", ZARVO_LV2_PATH ":/usr/lib/lv2", 1);
     map.handle = this;
     map.map = &MapUri;

@@ -9,8 +9,8 @@
 #include <vector>
 
 // A small LV2 host of the tests' own on lilv: the world loaded from LV2_PATH (the build tree's
-// bundle folder and the system's specifications), a URID map, and instances of the limiter with
-// one float per control port.
+// bundle folder and the LV2 schema bundles installed on the system), a URID map, and instances of
+// the limiter with one float per control port.
 class LilvHost
 {
 public:

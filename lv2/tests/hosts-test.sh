@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lv2/tests/hosts-test.sh LV2_PATH_DIR WORK_DIR
 # The bundle in LV2_PATH_DIR as the LV2 tools and real hosts see it:
-#   1. sord_validate: the bundle's Turtle against the LV2 specifications' schemas;
+#   1. sord_validate: the bundle's Turtle against the installed LV2 schemas;
 #   2. lv2info: the plug-in with its class, every port, the scale points, latency, presets, UI;
 #   3. lv2apply renders a loud sine through it at Threshold -12 dB: the peak comes out near
 #      -12 dBFS;

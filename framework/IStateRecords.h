@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/FourCharCode.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,13 +14,7 @@ class IStateRecords
 {
 public:
     // A tag from four characters, first character in the most significant byte.
-    static constexpr std::uint32_t Tag(const char (&code)[5])
-    {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
-    }
+    static constexpr std::uint32_t Tag(const char (&code)[5]) { return FourCharCode(code); }
 
     // Sets the record of this tag to these bytes (replacing an earlier one of the same tag).
     void Put(std::uint32_t tag, const unsigned char* bytes, int size);

@@ -1,6 +1,7 @@
 #include "module/PluginFactory.h"
 
 #include "ZarvoVersion.h"
+#include "framework/FourCharCode.h"
 #include "framework/IPlugLock.h"
 #include "plugin/ZarvoLimiter.h"
 #include "vst3/api/CPluginFactory.h"
@@ -14,14 +15,6 @@ using namespace Steinberg;
 
 namespace
 {
-constexpr uint32 FourCharCode(const char (&code)[5])
-{
-    return static_cast<uint32>(static_cast<unsigned char>(code[0])) << 24 |
-           static_cast<uint32>(static_cast<unsigned char>(code[1])) << 16 |
-           static_cast<uint32>(static_cast<unsigned char>(code[2])) << 8 |
-           static_cast<uint32>(static_cast<unsigned char>(code[3]));
-}
-
 // Two fixed words, then the manufacturer's and the plug-in's codes the plug-in definition gives
 // its base. On Windows the bytes are 0D E7 AE F2 DE 00 4E 4F "VosR" "q82g".
 constexpr Uid kZarvoLimiterClassId =

@@ -33,15 +33,6 @@ constexpr double kDefaultCeilingDb = -1.0;
 // level, the reduction reading; only the knobs go into the state chunk and presets.
 void Define(IPlugBase& plug);
 
-// A four-character code, first character in the most significant byte.
-constexpr std::uint32_t FourCharCode(const char (&code)[5])
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
-}
-
 // The one-pole weight for a time constant of ms milliseconds at fs samples per second:
 // e^(−1/N) with N = ms × fs ÷ 1000 samples, formed as −1 ÷ ((ms × 0.001) × fs). 0 ms gives 0
 // (also for a stored −0, where the quotient would be +∞ and the weight infinite).

@@ -9,6 +9,7 @@
 #include "editor/IKnobMultiControlText.h"
 #include "editor/IReductionMeterControl.h"
 #include "editor/IResizeGripControl.h"
+#include "framework/FourCharCode.h"
 #include "framework/ModuleHandle.h"
 #include "plugin/ZarvoLimiter.h"
 
@@ -54,7 +55,7 @@ template <class Binding> std::unique_ptr<IGraphics> ZarvoLimiterOn<Binding>::Mak
 template <class Binding>
 ZarvoLimiterOn<Binding>::ZarvoLimiterOn()
     : Binding(kNumParams, "1-1", kNumPresets, "ZarvoLimiter", "", "Vostrel", ZARVO_VERSION_PACKED,
-              LimiterParams::FourCharCode("q82g"), LimiterParams::FourCharCode("VosR"), 1),
+              FourCharCode("q82g"), FourCharCode("VosR"), 1),
       power_filter(1), attack_release_filter(1), gain_limiter_filter(1), apply_gain_filter(1),
       volume_filter(1)
 {

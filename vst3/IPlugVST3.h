@@ -234,5 +234,4 @@ private:
     std::vector<bool> editOpen;
     // The parameters that are readings, found at registration; blocks skip the report without.
     std::vector<int> readingIndices;
-    bool hasReadings = false;
 };

@@ -272,7 +272,6 @@ void IPlugVST3::RegisterParameters()
         const int32 automate = FlagsFor(param);
         if (param.IsOutput())
             readingIndices.push_back(i);
-        hasReadings = !readingIndices.empty();
         switch (param.Kind())
         {
         case kParamInteger:

@@ -207,7 +207,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
         else if (processSetup.symbolicSampleSize == kSample64)
             ProcessAudio<double>(data);
     }
-    if (hasReadings && data.outputParameterChanges != nullptr)
+    if (!readingIndices.empty() && data.outputParameterChanges != nullptr)
         ReportReadings(*data.outputParameterChanges);
     return kResultOk;
 }
